@@ -1,0 +1,50 @@
+#pragma once
+// The key-value preference store: strings and integers under string keys, kept in one SQLite
+// file in the data directory. Writes are visible at once to readers of the same store and reach
+// the disk at Flush (one transaction per flush).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace apo::prefs {
+
+class PreferenceStore {
+public:
+    // Opens (creating when absent) the store file; nullptr with a logged reason if it cannot.
+    static std::unique_ptr<PreferenceStore> Open(const std::string& path);
+    // A store that lives in memory only (tests, and the fallback when the file cannot be opened).
+    static std::unique_ptr<PreferenceStore> InMemory();
+
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    bool HasKey(std::string_view key) const;
+    std::optional<std::string> GetString(std::string_view key) const;
+    std::string GetString(std::string_view key, std::string_view fallback) const;
+    std::optional<int> GetInt(std::string_view key) const;
+    int GetInt(std::string_view key, int fallback) const;
+    void SetString(std::string_view key, std::string_view value);
+    void SetInt(std::string_view key, int value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+    std::vector<std::string> Keys() const;
+    // Writes pending changes to disk; false (logged) if the write failed, the changes then stay
+    // pending for the next flush.
+    bool Flush();
+
+    struct Impl;
+
+private:
+    explicit PreferenceStore(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The process-wide store that outlives scenes. Until SetGlobal is called it is an in-memory store.
+PreferenceStore& Global();
+void SetGlobal(std::unique_ptr<PreferenceStore> store);
+
+}  // namespace apo::prefs
