@@ -1,0 +1,69 @@
+#include "game/ref.h"
+
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "saving/settings.h"
+
+namespace apo::game {
+
+void Ref::SceneStart(const SceneObjects& objects) {
+    using saving::SettingKey;
+    infiniteFuel = saving::LoadSetting(SettingKey::infiniteFuel);
+    noDrag = saving::LoadSetting(SettingKey::noDrag);
+    unbreakableParts = saving::LoadSetting(SettingKey::unbreakableParts);
+    noGravity = saving::LoadSetting(SettingKey::noGravity);
+    orbitInfo = saving::LoadSetting(SettingKey::orbitInfo);
+
+    cam = objects.camera;
+    inputController = objects.inputController;
+    saving = objects.saving;
+    warning = objects.warning;
+    currentScene = objects.currentScene;
+    controller = objects.controller;
+    planetManager = objects.planetManager;
+    map = objects.map;
+    solarSystemRoot = objects.solarSystemRoot;
+
+    if (startSharing) startSharing();
+}
+
+void Ref::LoadScene(SceneType sceneToLoad) {
+    lastScene = currentScene;
+    if (sceneLoader) {
+        sceneLoader(SceneName(sceneToLoad));
+    } else {
+        log::Warning("scene load of ", SceneName(sceneToLoad), " asked with no scene loader");
+    }
+}
+
+void Ref::SaveJsonString(std::string_view jsonString, saving::SaveKey fileName) {
+    auto& store = prefs::Global();
+    store.SetString(saving::SaveKeyName(fileName), jsonString);
+    store.Flush();
+}
+
+std::string Ref::LoadJsonString(saving::SaveKey fileName) {
+    return prefs::Global().GetString(saving::SaveKeyName(fileName), "");
+}
+
+bool Ref::FileExists(saving::SaveKey fileName) {
+    return prefs::Global().HasKey(saving::SaveKeyName(fileName));
+}
+
+void Ref::DeleteFile(saving::SaveKey fileName) {
+    prefs::Global().DeleteKey(saving::SaveKeyName(fileName));
+}
+
+void Ref::ClearSceneObjects() {
+    cam = nullptr;
+    inputController = nullptr;
+    warning = nullptr;
+    controller = nullptr;
+    planetManager = nullptr;
+    map = nullptr;
+    saving = nullptr;
+    mainVessel = nullptr;
+    selectedVessel = nullptr;
+}
+
+}  // namespace apo::game
