@@ -1,0 +1,39 @@
+#pragma once
+// The transient message line: one text at a time, shown fully for all but its last second and
+// then faded out. A new message replaces the old one at once and gets its full time.
+
+#include <string>
+#include <string_view>
+
+namespace apo::game {
+
+class MsgController {
+public:
+    // The scene's message line; none between scenes.
+    static inline MsgController* main = nullptr;
+
+    static constexpr float defaultDisplayTime = 3.5f;
+
+    static void ShowMsg(std::string_view msgText) { ShowMsg(msgText, defaultDisplayTime, true); }
+    static void ShowMsg(std::string_view msgText, bool showMsg) {
+        ShowMsg(msgText, defaultDisplayTime, showMsg);
+    }
+    static void ShowMsg(std::string_view msgText, float displayTime, bool showMsg);
+
+    // Advances the fade; call at the end of every rendered frame.
+    void EndOfFrame(float frameTime);
+
+    bool Visible() const { return visible_; }
+    const std::string& Text() const { return text_; }
+    // Alpha of the text: 1 until the last second, then falling to 0.
+    float Alpha() const;
+
+    void Show(std::string_view msgText, float displayTime);
+
+private:
+    std::string text_;
+    float remaining_ = 0;
+    bool visible_ = false;
+};
+
+}  // namespace apo::game
