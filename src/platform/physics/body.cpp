@@ -1,0 +1,262 @@
+#include "platform/physics/body.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "platform/log/log.h"
+#include "platform/physics/shape_builder.h"
+#include "platform/physics/world.h"
+
+namespace apo::physics {
+namespace {
+
+constexpr float kDegToRad = 0.017453292519943295f;
+constexpr float kRadToDeg = 57.29577951308232f;
+
+b2BodyType ToB2(Body::Type t) {
+    switch (t) {
+        case Body::Type::Static:
+            return b2_staticBody;
+        case Body::Type::Kinematic:
+            return b2_kinematicBody;
+        case Body::Type::Dynamic:
+            return b2_dynamicBody;
+    }
+    return b2_staticBody;
+}
+
+void ApplyFilter(b2Fixture* f, const Collider& c) {
+    b2Filter filter;
+    filter.categoryBits = c.category;
+    filter.maskBits = c.mask;
+    f->SetFilterData(filter);
+}
+
+}  // namespace
+
+void Fixture::SetFilter(std::uint16_t category, std::uint16_t mask) {
+    collider_.category = category;
+    collider_.mask = mask;
+    for (b2Fixture* f : shapes_) ApplyFilter(f, collider_);
+}
+
+void Fixture::SetSensor(bool sensor) {
+    collider_.sensor = sensor;
+    for (b2Fixture* f : shapes_) f->SetSensor(sensor);
+}
+
+Body::~Body() = default;
+
+Fixture* Body::AddCollider(const Collider& collider) {
+    BuiltShapes built = BuildShapes(collider);
+    if (built.shapes.empty()) {
+        log::Warning("physics: collider refused: " + built.error);
+        return nullptr;
+    }
+    auto fixture = std::unique_ptr<Fixture>(new Fixture(this, collider));
+    for (const auto& shape : built.shapes) {
+        b2FixtureDef def;
+        def.shape = shape.get();
+        def.density = 0;  // the body's mass comes from SetMassData
+        def.friction = collider.friction;
+        def.restitution = collider.restitution;
+        def.isSensor = collider.sensor;
+        def.filter.categoryBits = collider.category;
+        def.filter.maskBits = collider.mask;
+        def.userData.pointer = reinterpret_cast<std::uintptr_t>(fixture.get());
+        fixture->shapes_.push_back(body_->CreateFixture(&def));
+    }
+    fixtures_.push_back(std::move(fixture));
+    ApplyOwnMass();
+    return fixtures_.back().get();
+}
+
+void Body::DestroyShapes(Fixture& fixture) {
+    for (b2Fixture* f : fixture.shapes_) body_->DestroyFixture(f);
+    fixture.shapes_.clear();
+}
+
+void Body::RemoveCollider(Fixture* fixture) {
+    auto it = std::find_if(fixtures_.begin(), fixtures_.end(),
+                           [&](const auto& f) { return f.get() == fixture; });
+    if (it == fixtures_.end()) return;
+    if (world_->delivering_) {
+        // Other contacts of this step may still name it; it goes when delivery ends.
+        if (fixture->alive_) world_->deadFixtures_.push_back(fixture);
+        fixture->alive_ = false;
+        return;
+    }
+    DestroyShapes(**it);
+    fixtures_.erase(it);
+    ApplyOwnMass();
+}
+
+Body::Type Body::GetType() const {
+    switch (body_->GetType()) {
+        case b2_staticBody:
+            return Type::Static;
+        case b2_kinematicBody:
+            return Type::Kinematic;
+        case b2_dynamicBody:
+            return Type::Dynamic;
+    }
+    return Type::Static;
+}
+
+void Body::SetType(Type type) {
+    body_->SetType(ToB2(type));
+    ApplyOwnMass();
+}
+
+bool Body::Enabled() const {
+    return body_->IsEnabled();
+}
+void Body::SetEnabled(bool enabled) {
+    body_->SetEnabled(enabled);
+}
+
+Vec2 Body::Position() const {
+    return {body_->GetPosition().x, body_->GetPosition().y};
+}
+float Body::AngleDeg() const {
+    return body_->GetAngle() * kRadToDeg;
+}
+
+void Body::SetTransform(Vec2 position, float angleDeg) {
+    if (!position.IsFinite() || !std::isfinite(angleDeg)) {
+        log::Warning("physics: transform refused: not a finite number");
+        return;
+    }
+    body_->SetTransform({position.x, position.y}, angleDeg * kDegToRad);
+}
+
+Vec2 Body::LinearVelocity() const {
+    const b2Vec2 v = body_->GetLinearVelocity();
+    return {v.x, v.y};
+}
+
+void Body::SetLinearVelocity(Vec2 velocity) {
+    if (!velocity.IsFinite()) {
+        log::Warning("physics: velocity refused: not a finite number");
+        return;
+    }
+    body_->SetLinearVelocity({velocity.x, velocity.y});
+}
+
+float Body::AngularVelocityDeg() const {
+    return body_->GetAngularVelocity() * kRadToDeg;
+}
+
+void Body::SetAngularVelocityDeg(float degreesPerSecond) {
+    if (!std::isfinite(degreesPerSecond)) {
+        log::Warning("physics: angular velocity refused: not a finite number");
+        return;
+    }
+    body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
+}
+
+void Body::SetMassData(float mass, Vec2 localCenter) {
+    if (!std::isfinite(mass) || mass <= 0 || !localCenter.IsFinite()) {
+        log::Warning("physics: mass refused: mass " + std::to_string(mass) +
+                     " must be positive and the centre finite");
+        return;
+    }
+    mass_ = mass;
+    localCenter_ = localCenter;
+    ApplyOwnMass();
+}
+
+void Body::SetInertia(float inertia) {
+    if (!std::isfinite(inertia) || inertia <= 0) {
+        log::Warning("physics: inertia refused: must be a positive number");
+        return;
+    }
+    inertia_ = inertia;
+    ApplyOwnMass();
+}
+
+float Body::Mass() const {
+    return mass_;
+}
+Vec2 Body::LocalCenter() const {
+    return localCenter_;
+}
+
+Vec2 Body::WorldCenter() const {
+    return LocalToWorld(localCenter_);
+}
+
+float Body::Inertia() const {
+    if (body_->GetType() == b2_dynamicBody)
+        return body_->GetInertia() - mass_ * localCenter_.SqrMagnitude();
+    return 0;
+}
+
+void Body::ApplyOwnMass() {
+    if (body_->GetType() != b2_dynamicBody) return;
+    float inertia = 0;
+    if (inertia_) {
+        inertia = *inertia_;
+    } else {
+        // Shape areas give the mass distribution's form; scaled to the body's mass.
+        double area = 0, ix = 0, iy = 0, originInertia = 0;
+        for (const auto& fixture : fixtures_) {
+            if (!fixture->alive_) continue;
+            for (b2Fixture* f : fixture->shapes_) {
+                b2MassData md;
+                f->GetShape()->ComputeMass(&md, 1.0f);
+                area += md.mass;
+                ix += double(md.mass) * md.center.x;
+                iy += double(md.mass) * md.center.y;
+                originInertia += md.I;
+            }
+        }
+        if (area > 1e-9) {
+            const double s = mass_ / area;
+            const double cx = ix / area, cy = iy / area;
+            const double own = s * originInertia - mass_ * (cx * cx + cy * cy);
+            const double dx = cx - localCenter_.x, dy = cy - localCenter_.y;
+            inertia = float(std::max(own, 0.0) + mass_ * (dx * dx + dy * dy));
+        }
+        if (!(inertia > 0)) inertia = mass_;  // a body without area turns like a 1 m ring
+    }
+    b2MassData data;
+    data.mass = mass_;
+    data.center = {localCenter_.x, localCenter_.y};
+    data.I = inertia + mass_ * localCenter_.SqrMagnitude();
+    body_->SetMassData(&data);
+}
+
+Vec2 Body::LocalToWorld(Vec2 local) const {
+    const b2Vec2 w = body_->GetWorldPoint({local.x, local.y});
+    return {w.x, w.y};
+}
+
+Vec2 Body::WorldToLocal(Vec2 world) const {
+    const b2Vec2 l = body_->GetLocalPoint({world.x, world.y});
+    return {l.x, l.y};
+}
+
+Vec2 Body::PointVelocity(Vec2 worldPoint) const {
+    const b2Vec2 v = body_->GetLinearVelocityFromWorldPoint({worldPoint.x, worldPoint.y});
+    return {v.x, v.y};
+}
+
+void Body::ApplyForce(Vec2 force, Vec2 worldPoint) {
+    if (!force.IsFinite() || !worldPoint.IsFinite()) return;
+    body_->ApplyForce({force.x, force.y}, {worldPoint.x, worldPoint.y}, true);
+}
+
+void Body::ApplyForceToCenter(Vec2 force) {
+    if (!force.IsFinite()) return;
+    body_->ApplyForceToCenter({force.x, force.y}, true);
+}
+
+void Body::ApplyTorque(float torque) {
+    if (!std::isfinite(torque)) return;
+    body_->ApplyTorque(torque, true);
+}
+
+}  // namespace apo::physics

@@ -1,0 +1,86 @@
+#pragma once
+// A rigid body. Units: metres, seconds, tonnes, kN; angles in degrees and angular velocity in
+// degrees per second (the game's convention for body rotations).
+//
+// Mass is the owner's: SetMassData fixes mass and centre of mass, and the body keeps them
+// through every fixture or type change (the engine would otherwise recompute them from shape
+// densities). The rotational inertia follows from the colliders' areas scaled to that mass.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/fixture.h"
+#include "platform/physics/vec2.h"
+
+class b2Body;
+
+namespace apo::physics {
+
+class World;
+
+class Body {
+  public:
+    enum class Type { Static, Kinematic, Dynamic };
+
+    ~Body();
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+
+    World& GetWorld() const { return *world_; }
+
+    // Adds a collider; nullptr (and a logged reason) when its geometry is unusable.
+    Fixture* AddCollider(const Collider& collider);
+    void RemoveCollider(Fixture* fixture);
+    const std::vector<std::unique_ptr<Fixture>>& Fixtures() const { return fixtures_; }
+
+    Type GetType() const;
+    void SetType(Type type);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    Vec2 Position() const;
+    float AngleDeg() const;
+    void SetTransform(Vec2 position, float angleDeg);
+
+    Vec2 LinearVelocity() const;
+    void SetLinearVelocity(Vec2 velocity);
+    float AngularVelocityDeg() const;
+    void SetAngularVelocityDeg(float degreesPerSecond);
+
+    // Mass (tonnes) and centre of mass in the body frame. A mass that is not a positive finite
+    // number is refused (logged) and the previous mass kept.
+    void SetMassData(float mass, Vec2 localCenter);
+    // Rotational inertia about the centre of mass in t·m², overriding the area-based one.
+    void SetInertia(float inertia);
+    float Mass() const;
+    Vec2 LocalCenter() const;
+    Vec2 WorldCenter() const;
+    float Inertia() const;  // about the centre of mass
+
+    Vec2 LocalToWorld(Vec2 local) const;
+    Vec2 WorldToLocal(Vec2 world) const;
+    Vec2 PointVelocity(Vec2 worldPoint) const;
+
+    void ApplyForce(Vec2 force, Vec2 worldPoint);
+    void ApplyForceToCenter(Vec2 force);
+    void ApplyTorque(float torque);  // kN·m
+
+    void* userData = nullptr;
+
+  private:
+    friend class World;
+    Body(World* world, b2Body* body) : world_(world), body_(body) {}
+    void ApplyOwnMass();
+    void DestroyShapes(Fixture& fixture);
+
+    World* world_;
+    b2Body* body_;
+    std::vector<std::unique_ptr<Fixture>> fixtures_;
+    float mass_ = 1;
+    Vec2 localCenter_;
+    std::optional<float> inertia_;
+};
+
+}  // namespace apo::physics

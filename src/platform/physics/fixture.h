@@ -1,0 +1,39 @@
+#pragma once
+// One collider attached to a body. A concave polygon becomes several engine shapes behind one
+// fixture, so callers always see one fixture per collider they added.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/collider.h"
+
+class b2Fixture;
+
+namespace apo::physics {
+
+class Body;
+
+class Fixture {
+  public:
+    Body& GetBody() const { return *body_; }
+    const Collider& GetCollider() const { return collider_; }
+    void* UserData() const { return collider_.userData; }
+    std::uint16_t Category() const { return collider_.category; }
+    std::uint16_t Mask() const { return collider_.mask; }
+    void SetFilter(std::uint16_t category, std::uint16_t mask);
+    void SetSensor(bool sensor);
+    // False once removed while contacts were being delivered (it goes away right after).
+    bool Alive() const { return alive_; }
+
+  private:
+    friend class Body;
+    friend class World;
+    Fixture(Body* body, Collider collider) : body_(body), collider_(std::move(collider)) {}
+
+    Body* body_;
+    Collider collider_;
+    std::vector<b2Fixture*> shapes_;
+    bool alive_ = true;
+};
+
+}  // namespace apo::physics

@@ -1,0 +1,184 @@
+#include "platform/physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "platform/log/log.h"
+
+namespace apo::physics {
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// Keep each sub-step's turn well under the engine's quarter-turn cap.
+constexpr float kSubStepTurn = 0.25f * b2_pi;
+
+Fixture* Owner(b2Fixture* f) {
+    return reinterpret_cast<Fixture*>(f->GetUserData().pointer);
+}
+
+}  // namespace
+
+class World::Listener : public b2ContactListener {
+  public:
+    explicit Listener(World* world) : world_(world) {}
+
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        Contact c;
+        c.a = Owner(fa);
+        c.b = Owner(fb);
+        if (!c.a || !c.b) return;
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        const int count = contact->GetManifold()->pointCount;
+        b2Vec2 point;
+        if (count > 0) {
+            point = wm.points[0];
+            if (count > 1) point = 0.5f * (wm.points[0] + wm.points[1]);
+            c.normal = {wm.normal.x, wm.normal.y};
+        } else {
+            point = 0.5f * (fa->GetBody()->GetWorldCenter() + fb->GetBody()->GetWorldCenter());
+        }
+        c.point = {point.x, point.y};
+        // Contacts begin before the solver runs, so these are the velocities before the impact.
+        const b2Vec2 va = fa->GetBody()->GetLinearVelocityFromWorldPoint(point);
+        const b2Vec2 vb = fb->GetBody()->GetLinearVelocityFromWorldPoint(point);
+        c.relativeVelocity = {vb.x - va.x, vb.y - va.y};
+        world_->pending_.push_back(c);
+    }
+
+  private:
+    World* world_;
+};
+
+World::World(Vec2 gravity)
+    : world_(std::make_unique<b2World>(b2Vec2{gravity.x, gravity.y})),
+      listener_(std::make_unique<Listener>(this)) {
+    world_->SetContactListener(listener_.get());
+    world_->SetAutoClearForces(false);
+}
+
+World::~World() {
+    // Fixtures and bodies die with the engine world; our wrappers only hold pointers into it.
+    world_->SetContactListener(nullptr);
+    bodies_.clear();
+}
+
+Body* World::CreateBody(Body::Type type, Vec2 position, float angleDeg) {
+    b2BodyDef def;
+    switch (type) {
+        case Body::Type::Static:
+            def.type = b2_staticBody;
+            break;
+        case Body::Type::Kinematic:
+            def.type = b2_kinematicBody;
+            break;
+        case Body::Type::Dynamic:
+            def.type = b2_dynamicBody;
+            break;
+    }
+    if (position.IsFinite()) def.position = {position.x, position.y};
+    if (std::isfinite(angleDeg)) def.angle = angleDeg * b2_pi / 180;
+    auto body = std::unique_ptr<Body>(new Body(this, world_->CreateBody(&def)));
+    body->body_->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(body.get());
+    body->ApplyOwnMass();
+    bodies_.push_back(std::move(body));
+    return bodies_.back().get();
+}
+
+void World::DestroyBody(Body* body) {
+    auto it = std::find_if(bodies_.begin(), bodies_.end(),
+                           [&](const auto& b) { return b.get() == body; });
+    if (it == bodies_.end()) return;
+    if (delivering_) {
+        if (std::find(deadBodies_.begin(), deadBodies_.end(), body) == deadBodies_.end())
+            deadBodies_.push_back(body);
+        for (auto& f : body->fixtures_) f->alive_ = false;
+        return;
+    }
+    world_->DestroyBody(body->body_);
+    bodies_.erase(it);
+}
+
+int World::SubStepsFor(float dt) const {
+    float travel = 0, turn = 0;
+    for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() == b2_staticBody || !b->IsEnabled() || !b->IsAwake()) continue;
+        travel = std::max(travel, b->GetLinearVelocity().Length() * dt);
+        turn = std::max(turn, std::fabs(b->GetAngularVelocity()) * dt);
+    }
+    const float n =
+        std::max({1.0f, std::ceil(travel / kSubStepTravel), std::ceil(turn / kSubStepTurn)});
+    if (!(n <= float(kMaxSubSteps))) return kMaxSubSteps;
+    return int(n);
+}
+
+void World::Step(float dt) {
+    if (!std::isfinite(dt) || dt <= 0) return;
+    const int n = SubStepsFor(dt);
+    lastSubSteps_ = n;
+    const float h = dt / float(n);
+    for (int i = 0; i < n; ++i) world_->Step(h, kVelocityIterations, kPositionIterations);
+    world_->ClearForces();
+    Deliver();
+}
+
+void World::Deliver() {
+    std::vector<Contact> contacts;
+    contacts.swap(pending_);
+    delivering_ = true;
+    for (const Contact& c : contacts) {
+        if (!contactHandler_) break;
+        if (!c.a->alive_ || !c.b->alive_) continue;
+        contactHandler_(c);
+    }
+    delivering_ = false;
+    FinishDeferred();
+}
+
+void World::FinishDeferred() {
+    std::vector<Fixture*> fixtures;
+    fixtures.swap(deadFixtures_);
+    std::vector<Body*> bodies;
+    bodies.swap(deadBodies_);
+    for (Fixture* f : fixtures) {
+        if (std::find(bodies.begin(), bodies.end(), f->body_) != bodies.end()) continue;
+        f->alive_ = true;  // let RemoveCollider do the real work now
+        f->body_->RemoveCollider(f);
+    }
+    for (Body* b : bodies) DestroyBody(b);
+}
+
+std::optional<RayHit> World::RayCast(Vec2 from, Vec2 to, std::uint16_t mask) const {
+    if (!from.IsFinite() || !to.IsFinite() || (to - from).SqrMagnitude() <= 0) return std::nullopt;
+    struct Callback : b2RayCastCallback {
+        std::uint16_t mask;
+        std::optional<RayHit> hit;
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
+            Fixture* owner = Owner(f);
+            if (!owner || !owner->Alive() || f->IsSensor() ||
+                (f->GetFilterData().categoryBits & mask) == 0)
+                return -1;  // ignore and go on
+            hit = RayHit{owner, {point.x, point.y}, {normal.x, normal.y}, fraction};
+            return fraction;
+        }
+    } callback;
+    callback.mask = mask;
+    world_->RayCast(&callback, {from.x, from.y}, {to.x, to.y});
+    return callback.hit;
+}
+
+Vec2 World::Gravity() const {
+    return {world_->GetGravity().x, world_->GetGravity().y};
+}
+
+void World::SetGravity(Vec2 gravity) {
+    if (gravity.IsFinite()) world_->SetGravity({gravity.x, gravity.y});
+}
+
+}  // namespace apo::physics
