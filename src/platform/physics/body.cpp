@@ -125,7 +125,7 @@ float Body::AngleDeg() const {
 }
 
 void Body::SetTransform(Vec2 position, float angleDeg) {
-    if (!position.IsFinite() || !std::isfinite(angleDeg)) {
+    if (!IsFinite(position) || !std::isfinite(angleDeg)) {
         log::Warning("physics: transform refused: not a finite number");
         return;
     }
@@ -138,7 +138,7 @@ Vec2 Body::LinearVelocity() const {
 }
 
 void Body::SetLinearVelocity(Vec2 velocity) {
-    if (!velocity.IsFinite()) {
+    if (!IsFinite(velocity)) {
         log::Warning("physics: velocity refused: not a finite number");
         return;
     }
@@ -158,7 +158,7 @@ void Body::SetAngularVelocityDeg(float degreesPerSecond) {
 }
 
 void Body::SetMassData(float mass, Vec2 localCenter) {
-    if (!std::isfinite(mass) || mass <= 0 || !localCenter.IsFinite()) {
+    if (!std::isfinite(mass) || mass <= 0 || !IsFinite(localCenter)) {
         log::Warning("physics: mass refused: mass " + std::to_string(mass) +
                      " must be positive and the centre finite");
         return;
@@ -190,12 +190,17 @@ Vec2 Body::WorldCenter() const {
 
 float Body::Inertia() const {
     if (body_->GetType() == b2_dynamicBody)
-        return body_->GetInertia() - mass_ * localCenter_.SqrMagnitude();
+        return body_->GetInertia() - mass_ * localCenter_.SqrLength();
     return 0;
 }
 
+void Body::HoldMassUpdates(bool hold) {
+    holdMass_ = hold;
+    if (!hold) ApplyOwnMass();
+}
+
 void Body::ApplyOwnMass() {
-    if (body_->GetType() != b2_dynamicBody) return;
+    if (holdMass_ || body_->GetType() != b2_dynamicBody) return;
     float inertia = 0;
     if (inertia_) {
         inertia = *inertia_;
@@ -225,7 +230,7 @@ void Body::ApplyOwnMass() {
     b2MassData data;
     data.mass = mass_;
     data.center = {localCenter_.x, localCenter_.y};
-    data.I = inertia + mass_ * localCenter_.SqrMagnitude();
+    data.I = inertia + mass_ * localCenter_.SqrLength();
     body_->SetMassData(&data);
 }
 
@@ -245,12 +250,12 @@ Vec2 Body::PointVelocity(Vec2 worldPoint) const {
 }
 
 void Body::ApplyForce(Vec2 force, Vec2 worldPoint) {
-    if (!force.IsFinite() || !worldPoint.IsFinite()) return;
+    if (!IsFinite(force) || !IsFinite(worldPoint)) return;
     body_->ApplyForce({force.x, force.y}, {worldPoint.x, worldPoint.y}, true);
 }
 
 void Body::ApplyForceToCenter(Vec2 force) {
-    if (!force.IsFinite()) return;
+    if (!IsFinite(force)) return;
     body_->ApplyForceToCenter({force.x, force.y}, true);
 }
 

@@ -59,6 +59,10 @@ class Body {
     Vec2 WorldCenter() const;
     float Inertia() const;  // about the centre of mass
 
+    // While held, fixture changes skip the mass update; releasing applies it once. For
+    // rebuilding many colliders at a time.
+    void HoldMassUpdates(bool hold);
+
     Vec2 LocalToWorld(Vec2 local) const;
     Vec2 WorldToLocal(Vec2 world) const;
     Vec2 PointVelocity(Vec2 worldPoint) const;
@@ -81,6 +85,7 @@ class Body {
     float mass_ = 1;
     Vec2 localCenter_;
     std::optional<float> inertia_;
+    bool holdMass_ = false;
 };
 
 }  // namespace apo::physics

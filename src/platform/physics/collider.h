@@ -24,7 +24,9 @@ struct Collider {
     float friction = 0.6f;
     float restitution = 0;
     bool sensor = false;
-    void* userData = nullptr;  // owner of the shape in game code
+    // Owner of the shape in game code; the kind tells owners' tags apart (0: none).
+    void* userData = nullptr;
+    std::uint32_t userKind = 0;
 
     static Collider Box(Vec2 center, Vec2 size, float angleDeg = 0);
     static Collider Circle(Vec2 center, float radius);

@@ -18,6 +18,7 @@ class Fixture {
     Body& GetBody() const { return *body_; }
     const Collider& GetCollider() const { return collider_; }
     void* UserData() const { return collider_.userData; }
+    std::uint32_t UserKind() const { return collider_.userKind; }
     std::uint16_t Category() const { return collider_.category; }
     std::uint16_t Mask() const { return collider_.mask; }
     void SetFilter(std::uint16_t category, std::uint16_t mask);

@@ -20,7 +20,7 @@ float SignedArea(const std::vector<Vec2>& p) {
 
 bool AllFinite(const std::vector<Vec2>& p) {
     for (const Vec2& v : p)
-        if (!v.IsFinite()) return false;
+        if (!IsFinite(v)) return false;
     return true;
 }
 
@@ -88,7 +88,7 @@ BuiltShapes BuildShapes(const Collider& c) {
     BuiltShapes out;
     switch (c.shape) {
         case Collider::Shape::Box: {
-            if (!c.center.IsFinite() || !c.size.IsFinite() || !std::isfinite(c.angleDeg) ||
+            if (!IsFinite(c.center) || !IsFinite(c.size) || !std::isfinite(c.angleDeg) ||
                 std::fabs(c.size.x) < kMinEdge || std::fabs(c.size.y) < kMinEdge) {
                 out.error = "box collider needs a finite size of at least 0.02 m on each side";
                 return out;
@@ -100,7 +100,7 @@ BuiltShapes BuildShapes(const Collider& c) {
             return out;
         }
         case Collider::Shape::Circle: {
-            if (!c.center.IsFinite() || !std::isfinite(c.radius) || c.radius < kMinEdge) {
+            if (!IsFinite(c.center) || !std::isfinite(c.radius) || c.radius < kMinEdge) {
                 out.error = "circle collider needs a finite radius of at least 0.02 m";
                 return out;
             }

@@ -81,7 +81,7 @@ Body* World::CreateBody(Body::Type type, Vec2 position, float angleDeg) {
             def.type = b2_dynamicBody;
             break;
     }
-    if (position.IsFinite()) def.position = {position.x, position.y};
+    if (IsFinite(position)) def.position = {position.x, position.y};
     if (std::isfinite(angleDeg)) def.angle = angleDeg * b2_pi / 180;
     auto body = std::unique_ptr<Body>(new Body(this, world_->CreateBody(&def)));
     body->body_->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(body.get());
@@ -125,6 +125,7 @@ void World::Step(float dt) {
     for (int i = 0; i < n; ++i) world_->Step(h, kVelocityIterations, kPositionIterations);
     world_->ClearForces();
     Deliver();
+    for (std::size_t i = 0; i < stepEndHandlers_.size(); ++i) stepEndHandlers_[i]();
 }
 
 void World::Deliver() {
@@ -132,9 +133,10 @@ void World::Deliver() {
     contacts.swap(pending_);
     delivering_ = true;
     for (const Contact& c : contacts) {
-        if (!contactHandler_) break;
-        if (!c.a->alive_ || !c.b->alive_) continue;
-        contactHandler_(c);
+        for (std::size_t i = 0; i < contactHandlers_.size(); ++i) {
+            if (!c.a->alive_ || !c.b->alive_) break;
+            contactHandlers_[i](c);
+        }
     }
     delivering_ = false;
     FinishDeferred();
@@ -154,7 +156,7 @@ void World::FinishDeferred() {
 }
 
 std::optional<RayHit> World::RayCast(Vec2 from, Vec2 to, std::uint16_t mask) const {
-    if (!from.IsFinite() || !to.IsFinite() || (to - from).SqrMagnitude() <= 0) return std::nullopt;
+    if (!IsFinite(from) || !IsFinite(to) || (to - from).SqrLength() <= 0) return std::nullopt;
     struct Callback : b2RayCastCallback {
         std::uint16_t mask;
         std::optional<RayHit> hit;
@@ -178,7 +180,7 @@ Vec2 World::Gravity() const {
 }
 
 void World::SetGravity(Vec2 gravity) {
-    if (gravity.IsFinite()) world_->SetGravity({gravity.x, gravity.y});
+    if (IsFinite(gravity)) world_->SetGravity({gravity.x, gravity.y});
 }
 
 }  // namespace apo::physics

@@ -1,5 +1,6 @@
 #pragma once
-// The physics world. The engine loop calls Step once per fixed step (0.02 s).
+// The physics world; the scene owns it as its physics hook and calls Step once per fixed step
+// (0.02 s), after the behaviours' FixedUpdate.
 //
 // The engine moves a body at most 2 m per solver step and clips its velocity to that. A step is
 // therefore cut into sub-steps short enough for the fastest body, so scene speeds far beyond
@@ -11,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/engine/physics_hook.h"
 #include "platform/physics/body.h"
 #include "platform/physics/contact.h"
 
@@ -18,10 +20,10 @@ class b2World;
 
 namespace apo::physics {
 
-class World {
+class World : public engine::PhysicsHook {
   public:
     explicit World(Vec2 gravity = {});
-    ~World();
+    ~World() override;
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -30,12 +32,20 @@ class World {
     void DestroyBody(Body* body);
     std::size_t BodyCount() const { return bodies_.size(); }
 
-    void Step(float dt);
+    void Step(float dt) override;
     // Sub-steps the last Step used.
     int LastSubSteps() const { return lastSubSteps_; }
 
     using ContactHandler = std::function<void(const Contact&)>;
-    void SetContactHandler(ContactHandler handler) { contactHandler_ = std::move(handler); }
+    // Every handler sees every contact, in the order the handlers were added.
+    void AddContactHandler(ContactHandler handler) {
+        contactHandlers_.push_back(std::move(handler));
+    }
+    // Runs at the end of every Step, after the contacts were delivered: work queued by contact
+    // handlers (breaking parts) is applied here.
+    void AddStepEndHandler(std::function<void()> handler) {
+        stepEndHandlers_.push_back(std::move(handler));
+    }
 
     // Closest fixture hit between two points whose category meets mask; sensors are skipped.
     std::optional<RayHit> RayCast(Vec2 from, Vec2 to, std::uint16_t mask = 0xFFFF) const;
@@ -58,7 +68,8 @@ class World {
     std::unique_ptr<Listener> listener_;
     std::vector<std::unique_ptr<Body>> bodies_;
     std::vector<Contact> pending_;
-    ContactHandler contactHandler_;
+    std::vector<ContactHandler> contactHandlers_;
+    std::vector<std::function<void()>> stepEndHandlers_;
     bool delivering_ = false;
     std::vector<Body*> deadBodies_;
     std::vector<Fixture*> deadFixtures_;

@@ -90,7 +90,7 @@ TEST_P(Impact, ReportsRelativeVelocityPointAndNormalBeforeTheBounce) {
     Body* box = MakeBox(world, {0, 0.5f + speed * kStep * 0.5f});
     box->SetLinearVelocity({0, -speed});
     std::vector<Contact> seen;
-    world.SetContactHandler([&](const Contact& c) { seen.push_back(c); });
+    world.AddContactHandler([&](const Contact& c) { seen.push_back(c); });
     for (int i = 0; i < 3 && seen.empty(); ++i) world.Step(kStep);
     ASSERT_EQ(seen.size(), 1u);
     const Contact& c = seen[0];
@@ -120,7 +120,7 @@ TEST(WorldContacts, MaskLetsABodyPassThrough) {
     box->SetMassData(1, {});
     box->SetLinearVelocity({0, -50});
     int contacts = 0;
-    world.SetContactHandler([&](const Contact&) { ++contacts; });
+    world.AddContactHandler([&](const Contact&) { ++contacts; });
     for (int i = 0; i < 10; ++i) world.Step(kStep);
     EXPECT_EQ(contacts, 0);
     EXPECT_LT(box->Position().y, -5);
@@ -134,7 +134,7 @@ TEST(WorldContacts, HandlerMayDestroyBodiesNamedByLaterContacts) {
     a->SetLinearVelocity({0, -20});
     b->SetLinearVelocity({0, -20});
     int delivered = 0;
-    world.SetContactHandler([&](const Contact& c) {
+    world.AddContactHandler([&](const Contact& c) {
         ++delivered;
         // Take both boxes away on the first contact; the second must not be delivered.
         world.DestroyBody(a);
