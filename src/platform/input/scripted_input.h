@@ -11,6 +11,7 @@
 // way real ones do. '#' starts a comment; blank lines are ignored. See README "Scripted input".
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,7 @@ class ScriptedInput {
   private:
     std::vector<Event> events_;  // by frame, then file order
     std::size_t next_ = 0;
+    std::map<std::int64_t, Vec2> lastPosition_;
 };
 
 }  // namespace apo::input
