@@ -1,0 +1,37 @@
+#pragma once
+// The main menu: start a new design, resume the saved flight, delete the saved game, the player
+// settings and the cheats, quit.
+
+#include <string>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/services.h"
+
+namespace apo::game {
+
+class ButtonPanel;
+
+class MainMenu : public engine::Behaviour {
+public:
+    // The persistent save exists, parses, and has a controlled vessel.
+    static bool CanResumeGame();
+
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    void BuildNewRocket();
+    void ResumeGame();
+    void DeleteGameSave();
+    void QuitApplication();
+
+    // Label text of a toggle, e.g. "没有重力: 打开".
+    static std::string ToggleLabel(int option);
+
+private:
+    void Layout();
+    void RefreshLabels();
+    ButtonPanel* panel_ = nullptr;
+};
+
+}  // namespace apo::game
