@@ -1,0 +1,34 @@
+#pragma once
+// HTTPS GET of one small document (the master-info document). Only https is spoken, also on
+// redirects; the server's certificate and host name are always verified. Blocks the calling
+// thread for at most `totalTimeout`: call it from a pool thread.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace apo::net {
+
+struct HttpsRequest {
+    std::string url;
+    std::chrono::milliseconds connectTimeout{5000};
+    std::chrono::milliseconds totalTimeout{10000};
+    // A larger body is refused rather than read (bytes, after any decompression).
+    size_t maxBytes = 1 << 20;
+    // Extra certificate authorities (PEM file) trusted besides the system's; for test servers.
+    std::string extraCaFile;
+};
+
+struct HttpsResponse {
+    enum class Outcome { Ok, HttpError, TimedOut, TooLarge, Refused, Failed };
+    Outcome outcome = Outcome::Failed;
+    long status = 0;    // HTTP status when a response arrived
+    std::string body;   // the document when outcome is Ok
+    std::string error;  // why not, for the log
+
+    bool Ok() const { return outcome == Outcome::Ok; }
+};
+
+HttpsResponse HttpsGet(const HttpsRequest& request);
+
+}  // namespace apo::net
