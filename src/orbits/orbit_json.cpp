@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "orbits/celestial_body_data.h"
+#include "orbits/orbit.h"
 
 namespace apo::orbits {
 
@@ -26,6 +27,25 @@ json::Json BodySummaryJson(const CelestialBodyData& body) {
     o["minTimewarpHeightKm"] = JsonNumber(body.minTimewarpHeightKm);
     o["hasAtmosphere"] = body.atmosphereData.hasAtmosphere;
     o["atmosphereHeightM"] = JsonNumber(body.atmosphereData.atmosphereHeightM);
+    return o;
+}
+
+json::Json ConicJson(const Orbit& orbit) {
+    json::Json o;
+    o["planet"] = orbit.planet ? json::Json(orbit.planet->bodyName) : json::Json(nullptr);
+    o["orbitType"] = Orbit::TypeName(orbit.orbitType);
+    o["timeIn"] = JsonNumber(orbit.timeIn);
+    o["orbitEndTime"] = JsonNumber(orbit.orbitEndTime);
+    o["nextPlanet"] =
+        orbit.nextPlanet ? json::Json(orbit.nextPlanet->bodyName) : json::Json(nullptr);
+    o["stopTimeWarpTime"] = JsonNumber(orbit.stopTimeWarpTime);
+    o["eccentricity"] = JsonNumber(orbit.eccentricity);
+    o["semiMajorAxis"] = JsonNumber(orbit.semiMajorAxis);
+    o["periapsis"] = JsonNumber(orbit.periapsis);
+    o["apoapsis"] = JsonNumber(orbit.apoapsis);
+    o["argumentOfPeriapsis"] = JsonNumber(orbit.argumentOfPeriapsis);
+    o["meanMotion"] = JsonNumber(orbit.meanMotion);
+    o["period"] = JsonNumber(orbit._period);
     return o;
 }
 

@@ -12,5 +12,7 @@ class Orbit;
 json::Json JsonNumber(double value);
 // The read-out fields of one body: name, type, parent, sizes, orbit and time-warp values.
 json::Json BodySummaryJson(const CelestialBodyData& body);
+// The elements and end of one conic, as the orbit tool prints them.
+json::Json ConicJson(const Orbit& orbit);
 
 }  // namespace apo::orbits
