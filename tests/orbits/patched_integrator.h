@@ -66,6 +66,29 @@ class PatchedIntegrator {
     const State& state() const { return state_; }
     long double time() const { return time_; }
 
+    // Integrates until the craft first sinks below `radius` from the body's centre, or to
+    // `until`; returns the crossing time (to ~1e-6 s), or NaN if there was none.
+    long double TimeBelow(long double radius, long double until, long double fraction = 1e-3L) {
+        auto below = [&](const State& s) { return s.x * s.x + s.y * s.y < radius * radius; };
+        while (time_ < until) {
+            long double h = std::min(StepFor(state_, body_->mass, fraction), until - time_);
+            State next = RungeKuttaStep(state_, body_->mass, h);
+            if (below(next)) {
+                long double lo = 0, hi = h;
+                while (hi - lo > 1e-7L) {
+                    long double mid = (lo + hi) / 2;
+                    (below(RungeKuttaStep(state_, body_->mass, mid)) ? hi : lo) = mid;
+                }
+                state_ = RungeKuttaStep(state_, body_->mass, hi);
+                time_ += hi;
+                return time_;
+            }
+            state_ = next;
+            time_ += h;
+        }
+        return std::nanl("");
+    }
+
     // Integrates to `until`, or to the first change of attracting body (which then happens).
     // Returns true if the body changed; time() is then the crossing time (to ~1e-6 s).
     bool Advance(long double until, long double fraction = 1e-3L) {
