@@ -1,0 +1,155 @@
+#include "platform/audio/clip_synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace apo::audio::synth {
+
+namespace {
+
+constexpr double kTau = 2 * std::numbers::pi;
+
+// A small fixed generator, so every build of a sound is identical.
+class Noise {
+  public:
+    explicit Noise(uint32_t state) : state_(state) {}
+    double Next() {  // uniform in [-1, 1)
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_ / 2147483648.0 - 1.0;
+    }
+
+  private:
+    uint32_t state_;
+};
+
+// Scales to a peak of `peak` of full range and converts.
+ClipPtr Finish(const char* name, const std::vector<double>& wave, double peak = 0.8) {
+    double max = 1e-12;
+    for (double v : wave) max = std::max(max, std::abs(v));
+    std::vector<int16_t> samples(wave.size());
+    for (size_t i = 0; i < wave.size(); ++i) {
+        samples[i] = static_cast<int16_t>(std::lround(wave[i] / max * peak * 32767.0));
+    }
+    return AudioClip::FromSamples(name, kSynthRate, 1, std::move(samples));
+}
+
+size_t Frames(double seconds) {
+    return static_cast<size_t>(seconds * kSynthRate);
+}
+
+// One-pole low-pass, run over the buffer as if it repeated, so the result loops cleanly.
+void LowPassLooped(std::vector<double>& x, double cutoffHz) {
+    double a = 1.0 - std::exp(-kTau * cutoffHz / kSynthRate);
+    double state = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<double> y(x.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            state += a * (x[i] - state);
+            y[i] = state;
+        }
+        if (pass == 1) x = std::move(y);
+    }
+}
+
+}  // namespace
+
+ClipPtr EngineRumble() {
+    const size_t n = Frames(2.0);
+    Noise noise(0x1234567u);
+    std::vector<double> roar(n);
+    for (auto& v : roar) v = noise.Next();
+    LowPassLooped(roar, 180.0);
+    LowPassLooped(roar, 180.0);
+    std::vector<double> wave(n);
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kSynthRate;
+        // Whole numbers of cycles in 2 s keep the tones seamless at the loop point.
+        double hum = 0.5 * std::sin(kTau * 45 * t) + 0.25 * std::sin(kTau * 90 * t);
+        double flutter = 1.0 + 0.15 * std::sin(kTau * 6 * t);
+        wave[i] = roar[i] * 6.0 * flutter + 0.2 * hum;
+    }
+    return Finish("engine", wave, 0.7);
+}
+
+ClipPtr RcsPuff() {
+    const size_t n = Frames(0.25);
+    Noise noise(0xBADC0DEu);
+    std::vector<double> wave(n);
+    double previous = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kSynthRate;
+        double white = noise.Next();
+        double hiss = white - previous;  // first difference: a high-pass hiss
+        previous = white;
+        double envelope = std::min(1.0, t / 0.005) * std::exp(-t / 0.06);
+        wave[i] = hiss * envelope;
+    }
+    return Finish("rcs", wave, 0.6);
+}
+
+ClipPtr Click() {
+    const size_t n = Frames(0.03);
+    std::vector<double> wave(n);
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kSynthRate;
+        wave[i] = std::sin(kTau * 2000 * t) * std::exp(-t / 0.004);
+    }
+    return Finish("click", wave, 0.7);
+}
+
+ClipPtr SeparationBang() {
+    const size_t n = Frames(0.8);
+    Noise noise(0xFEEDu);
+    std::vector<double> crack(n);
+    for (auto& v : crack) v = noise.Next();
+    std::vector<double> wave(n);
+    double low = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kSynthRate;
+        low += 0.05 * (crack[i] - low);
+        double thump = std::sin(kTau * (60 - 20 * t) * t) * std::exp(-t / 0.15);
+        double snap = crack[i] * std::exp(-t / 0.02);
+        double rumble = low * 4 * std::exp(-t / 0.3);
+        wave[i] = thump + 0.5 * snap + rumble;
+    }
+    return Finish("separation", wave, 0.9);
+}
+
+ClipPtr MusicLoop() {
+    constexpr double kBeat = 0.5;
+    // Pentatonic steps above A3 (220 Hz), two beats each of an eighth-note pattern.
+    constexpr int kMelody[16] = {0, 4, 7, 9, 7, 4, 2, 4, 0, 4, 7, 12, 9, 7, 4, 2};
+    constexpr int kBass[4] = {0, -5, -3, -7};
+    const size_t n = Frames(16 * kBeat);
+    std::vector<double> wave(n, 0.0);
+    auto addNote = [&](double start, double length, double hz, double gain) {
+        size_t from = Frames(start), to = std::min(n, Frames(start + length));
+        for (size_t i = from; i < to; ++i) {
+            double t = double(i - from) / kSynthRate;
+            // Soft attack, and a release that reaches zero inside the note, so the loop is clean.
+            double env = std::min(1.0, t / 0.02) * std::min(1.0, (length - t) / 0.08) *
+                         std::exp(-t / (length * 0.8));
+            double tone = std::sin(kTau * hz * t) + 0.3 * std::sin(kTau * 2 * hz * t) +
+                          0.1 * std::sin(kTau * 3 * hz * t);
+            wave[i] += gain * std::max(0.0, env) * tone;
+        }
+    };
+    auto hz = [](int semitones) { return 220.0 * std::pow(2.0, semitones / 12.0); };
+    for (int k = 0; k < 16; ++k) addNote(k * kBeat, kBeat, hz(kMelody[k]), 0.5);
+    for (int bar = 0; bar < 4; ++bar) addNote(bar * 4 * kBeat, 4 * kBeat, hz(kBass[bar] - 12), 0.6);
+    return Finish("music", wave, 0.6);
+}
+
+ClipPtr ByName(std::string_view name) {
+    if (name == "engine") return EngineRumble();
+    if (name == "rcs") return RcsPuff();
+    if (name == "click") return Click();
+    if (name == "separation") return SeparationBang();
+    if (name == "music") return MusicLoop();
+    return nullptr;
+}
+
+}  // namespace apo::audio::synth

@@ -1,0 +1,25 @@
+#pragma once
+// The game's sounds made in code, so no recorded asset is needed. Each call builds the same
+// samples every time (fixed noise generator), mono at kSynthRate.
+
+#include "platform/audio/audio_clip.h"
+
+namespace apo::audio::synth {
+
+constexpr int kSynthRate = 22050;
+
+// A low rocket roar, 2 s, made to loop without a seam.
+ClipPtr EngineRumble();
+// A short hiss of a reaction-control thruster, 0.25 s.
+ClipPtr RcsPuff();
+// An interface click, 30 ms.
+ClipPtr Click();
+// A stage separating: a thump and a crack, 0.8 s.
+ClipPtr SeparationBang();
+// A calm 8 s music loop (four bars at 120 beats per minute).
+ClipPtr MusicLoop();
+
+// The built-in clip of this name ("engine", "rcs", "click", "separation", "music"), or nullptr.
+ClipPtr ByName(std::string_view name);
+
+}  // namespace apo::audio::synth
