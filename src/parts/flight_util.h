@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers the flight modules share: messages, the main-vessel test, angles, body-frame
+// placement of a part. Internal to the parts library.
+
+#include <string>
+#include <string_view>
+
+#include "parts/build_bridge.h"
+#include "parts/resource.h"
+
+namespace apo::parts {
+
+class Part;
+class Vessel;
+
+bool IsMainVessel(const Vessel* vessel);
+// Through the vessel's fleet when there is one, otherwise to the log.
+void ShowMessage(const Part* part, std::string_view text);
+// "燃料" lower-cased the way the messages use it (ASCII letters only change).
+std::string LowerResourceName(Resource::Type type);
+
+// Signed shortest difference to - from, wrapped into -180..180 (degrees).
+float DeltaAngle(float from, float to);
+
+// The part's centre of mass in the body frame.
+Vec2 BodyFrameCenterOfMass(const Part& part);
+// A part-frame direction in world coordinates (orientation, then the body's turn).
+Vec2 WorldDirection(const Part& part, Vec2 partFrameDirection);
+
+}  // namespace apo::parts

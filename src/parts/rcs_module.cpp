@@ -1,0 +1,104 @@
+#include "parts/rcs_module.h"
+
+#include <cmath>
+
+#include "parts/flight_forces.h"
+#include "parts/flight_util.h"
+#include "parts/move_module.h"
+#include "parts/part.h"
+#include "parts/resource.h"
+#include "parts/template_reader.h"
+#include "parts/vessel.h"
+#include "platform/physics/body.h"
+
+namespace apo::parts {
+namespace {
+
+constexpr float kDeg = 57.29578f;
+
+bool FiniteAtLeastZero(float v) {
+    return std::isfinite(v) && v >= 0;
+}
+
+}  // namespace
+
+std::vector<std::string> RcsModule::DescriptionVariables() const {
+    if (!showParametersDescription) return {};
+    const float isp = resourceConsuption > 0 ? thrust / resourceConsuption / 9.8f : 0.0f;
+    return {"推力: " + DescriptionNumber(thrust) + "kN", "Isp: " + std::to_string(int(isp)) + "s"};
+}
+
+bool RcsModule::ReadTemplate(const json::Json& record, TemplateReader& reader, std::string& error) {
+    torqueAngle = json::GetFloat(record, "torqueAngle", 0);
+    directionAngle = json::GetFloat(record, "directionAngle", 0);
+    thrust = json::GetFloat(record, "thrust", 0);
+    resourceConsuption = json::GetFloat(record, "resourceConsuption", 0);
+    showParametersDescription = json::GetBool(record, "showParametersDescription", true);
+    if (!FiniteAtLeastZero(torqueAngle) || !FiniteAtLeastZero(directionAngle) ||
+        !FiniteAtLeastZero(thrust) || !FiniteAtLeastZero(resourceConsuption)) {
+        error =
+            "torqueAngle, directionAngle, thrust and resourceConsuption must be numbers of at "
+            "least 0";
+        return false;
+    }
+    if (auto it = record.find("thrustNormal"); it != record.end()) {
+        if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
+            error = "thrustNormal must be [x, y]";
+            return false;
+        }
+        const Vec2 n{(*it)[0].get<float>(), (*it)[1].get<float>()};
+        if (!std::isfinite(n.x) || !std::isfinite(n.y) || n.SqrLength() < 1e-12f) {
+            error = "thrustNormal must be a finite direction";
+            return false;
+        }
+        thrustNormal = n / n.Length();
+    }
+    if (auto it = record.find("effect"); it != record.end() && !it->is_null()) {
+        effect = dynamic_cast<MoveModule*>(reader.ComponentAt(*it));
+        if (!effect) {
+            error = "effect names something that is not a MoveModule of this part";
+            return false;
+        }
+    }
+    return true;
+}
+
+void RcsModule::OnPartUsed() {
+    if (part && part->vessel) ToggleRCS(*part->vessel, IsMainVessel(part->vessel));
+}
+
+void RcsModule::SetEffect(float target) {
+    firing = target > 0;
+    if (effect) effect->SetTargetTime(target);
+}
+
+void RcsModule::UseRcs(physics::Body& body, Vessel&, float horizontalAxis, float rcsInputDirection,
+                       bool directionInput, double& fuelUsed, float turnInput, float dt) {
+    SetEffect(0);
+    if (!part) return;
+    const Vec2 n = WorldDirection(*part, thrustNormal);
+    const Vec2 p = part->LocalCenterOfMass();
+    const Vec2 r = body.LocalCenter() - p;
+    const bool fire = TorqueThrust(n, r, body, horizontalAxis, turnInput) ||
+                      (directionInput && DirectionThrust(n, rcsInputDirection));
+    if (!fire) return;
+    fuelUsed += double(resourceConsuption) * dt;
+    body.ApplyForce(n * thrust, body.LocalToWorld(p));
+    SetEffect(0.9f);
+}
+
+bool RcsModule::TorqueThrust(Vec2 n, Vec2 r, const physics::Body& body, float axis,
+                             float turnInput) const {
+    if (turnInput == 0 && std::fabs(body.AngularVelocityDeg()) < 2) return false;
+    const float a = std::atan2(n.y, n.x) * kDeg - body.AngleDeg();
+    const float b = std::atan2(r.y, r.x) * kDeg;
+    if (axis == 1) return std::fabs(DeltaAngle(a, b + 90)) < torqueAngle;
+    if (axis == -1) return std::fabs(DeltaAngle(a, b - 90)) < torqueAngle;
+    return false;
+}
+
+bool RcsModule::DirectionThrust(Vec2 n, float direction) const {
+    return std::fabs(DeltaAngle(std::atan2(n.y, n.x) * kDeg, direction)) < directionAngle;
+}
+
+}  // namespace apo::parts

@@ -1,0 +1,179 @@
+#include "parts/separator_module.h"
+
+#include <cmath>
+
+#include "game/ref.h"
+#include "parts/create_rocket.h"
+#include "parts/fleet.h"
+#include "parts/flight_util.h"
+#include "parts/joint.h"
+#include "parts/part.h"
+#include "parts/part_database.h"
+#include "parts/vessel.h"
+#include "parts/vessel_lifecycle.h"
+#include "platform/log/log.h"
+#include "platform/physics/body.h"
+
+namespace apo::parts {
+namespace {
+
+int SideOf(const Part::Joint& j, const Part* p) { return j.fromPart == p ? j.fromSurfaceIndex : j.toSurfaceIndex; }
+
+}  // namespace
+
+std::vector<std::string> SeparatorModule::DescriptionVariables() const {
+    if (!showParametersDescription) return {};
+    return {"分离力: " + DescriptionNumber(separationForce.Length()) + "kN"};
+}
+
+bool SeparatorModule::ReadTemplate(const json::Json& record, TemplateReader&, std::string& error) {
+    if (auto it = record.find("separationForce"); it != record.end()) {
+        if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
+            error = "separationForce must be [x, y]";
+            return false;
+        }
+        separationForce = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        if (!physics::IsFinite(separationForce)) {
+            error = "separationForce must be finite";
+            return false;
+        }
+    }
+    leftHalfTemplate = json::GetString(record, "leftHalfTemplate", "");
+    rightHalfTemplate = json::GetString(record, "rightHalfTemplate", "");
+    showParametersDescription = json::GetBool(record, "showParametersDescription", true);
+    separated.boolValue = json::GetBool(record, "separated", false);
+    if (auto it = record.find("onSeparate"); it != record.end()) {
+        if (!it->is_array()) {
+            error = "onSeparate must be a list of actions";
+            return false;
+        }
+        for (const auto& a : *it) {
+            Action action;
+            const std::string call = json::GetString(a, "call", "");
+            if (call == "SeparateSurface") {
+                action.call = Action::Call::SeparateSurface;
+                action.surfaceId = json::GetInt(a, "surfaceId", 0);
+            } else if (call == "ApplyForce") {
+                action.call = Action::Call::ApplyForce;
+            } else if (call == "SideSeparator") {
+                action.call = Action::Call::SideSeparator;
+            } else {
+                error = "onSeparate: unknown call '" + call + "'";
+                return false;
+            }
+            onSeparate.push_back(action);
+        }
+    }
+    return true;
+}
+
+void SeparatorModule::OnPartUsed() {
+    if (separated.boolValue) return;
+    if (game::Ref::timeWarping) {
+        ShowMessage(part, "Cannot use part while time warping");
+        return;
+    }
+    separated.boolValue = true;
+    // An action may destroy this part (side separator): copy what is needed first.
+    const std::vector<Action> actions = onSeparate;
+    for (const Action& a : actions) {
+        if (!part || !part->active) break;
+        switch (a.call) {
+            case Action::Call::SeparateSurface: SeparateSurface(a.surfaceId); break;
+            case Action::Call::ApplyForce: ApplyForce(); break;
+            case Action::Call::SideSeparator: SideSeparator(); return;
+        }
+    }
+}
+
+Vec2 SeparatorModule::WorldForce() const {
+    if (!part) return {};
+    const Vec2 f{separationForce.x * float(part->orientation.x), separationForce.y * float(part->orientation.y)};
+    return engine::Rotate(f, part->WorldRotationDeg());
+}
+
+void SeparatorModule::SeparateSurface(int surfaceId) {
+    if (!part) return;
+    struct Cut {
+        Part* other;
+        float covered;
+    };
+    std::vector<Cut> cuts;
+    float total = 0;
+    const auto joints = part->joints;
+    for (const auto& j : joints) {
+        if (SideOf(*j, part) != surfaceId) continue;
+        cuts.push_back({j->Other(part), j->coveredAmount});
+        total += j->coveredAmount;
+        Part::DestroyJoint(j, true);
+    }
+    if (cuts.empty()) return;
+    const Vec2 f = WorldForce();
+    physics::Body* own = part->vessel ? part->vessel->Body() : nullptr;
+    const Vec2 point = own ? own->LocalToWorld(part->LocalCenterOfMass()) : part->looseWorldPosition;
+    for (const Cut& c : cuts) {
+        const float w = c.covered / total;
+        if (!c.other || !c.other->vessel || !c.other->vessel->Body() || !std::isfinite(w)) continue;
+        c.other->vessel->Body()->ApplyForce(f * w, point);
+    }
+    if (own) own->ApplyForce(-f, point);
+}
+
+void SeparatorModule::ApplyForce() {
+    if (!part || !part->vessel || !part->vessel->Body()) return;
+    physics::Body* body = part->vessel->Body();
+    body->ApplyForce(WorldForce(), body->LocalToWorld(part->LocalCenterOfMass()));
+}
+
+void SeparatorModule::TransferJoints(Part* part, int s, Part* target, int t) {
+    if (!part || !target) return;
+    for (std::size_t i = 0; i < part->joints.size();) {
+        std::shared_ptr<Part::Joint> j = part->joints[i];
+        if (SideOf(*j, part) != s) {
+            ++i;
+            continue;
+        }
+        if (j->fromPart == part) {
+            j->fromPart = target;
+            j->fromSurfaceIndex = t;
+        } else {
+            j->toPart = target;
+            j->toSurfaceIndex = t;
+        }
+        target->joints.push_back(j);
+        part->joints.erase(part->joints.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void SeparatorModule::SideSeparator() {
+    Vessel* vessel = part ? part->vessel : nullptr;
+    const VesselFlight* flight = VesselFlight::Of(vessel);
+    const PartDatabase* database = flight ? flight->Database() : nullptr;
+    if (!vessel || !vessel->fleet || !database) {
+        log::Warning("side separator without a vessel or part database");
+        return;
+    }
+    const PartData* leftData = database->GetPartByName(leftHalfTemplate);
+    const PartData* rightData = database->GetPartByName(rightHalfTemplate);
+    Part* halves[2] = {nullptr, nullptr};
+    const PartData* data[2] = {leftData, rightData};
+    for (int i = 0; i < 2; ++i) {
+        if (!data[i]) continue;
+        halves[i] = CreateRocket::CreatePart(*data[i], part->orientation, *vessel->fleet, *database, part->WorldPosition());
+        if (!halves[i]) continue;
+        halves[i]->looseWorldRotationDeg = part->WorldRotationDeg();
+        TransferJoints(part, i, halves[i], 0);
+        halves[i]->vessel = vessel;
+        halves[i]->localPosition = part->localPosition;
+        vessel->partsManager.parts.push_back(halves[i]);
+    }
+    vessel->partsManager.UpdatePartsGruping(true, vessel);
+    for (Part* h : halves)
+        if (h) {
+            h->Start();
+            h->UsePart();
+        }
+    part->DestroyPart(false, true);
+}
+
+}  // namespace apo::parts

@@ -1,0 +1,39 @@
+#pragma once
+// Reads the references inside a part template's module records: value fields that point at a
+// ValuesModule slot, and subscribers that name a component of the same part.
+//
+// A value field is written as a number (kept locally), {"value": v}, or {"slot": i} with an
+// optional "module": m (index of a ValuesModule among the part's modules; the first one when
+// absent). A component is "Part" or a module index.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json/json.h"
+
+namespace apo::parts {
+
+class Component;
+class Module;
+class Part;
+class ValuesModule;
+struct FloatValueHolder;
+
+class TemplateReader {
+  public:
+    TemplateReader(Part& part, const std::vector<Module*>& modules)
+        : part_(part), modules_(modules) {}
+
+    Component* ComponentAt(const json::Json& ref) const;
+    // Reads record[key] when present; an absent member keeps out as it is.
+    bool ReadHolder(const json::Json& record, std::string_view key, FloatValueHolder& out,
+                    std::string& error) const;
+    bool ReadHolderValue(const json::Json& value, FloatValueHolder& out, std::string& error) const;
+
+  private:
+    Part& part_;
+    const std::vector<Module*>& modules_;
+};
+
+}  // namespace apo::parts
