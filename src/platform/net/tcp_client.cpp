@@ -377,6 +377,11 @@ std::string TcpClient::LastError() const {
 
 void TcpClient::Close() {
     if (!impl_->thread.joinable()) return;
+    if (std::this_thread::get_id() == impl_->thread.get_id()) {
+        // Joining the network thread from itself would hang for ever.
+        log::Error("TcpClient::Close called from its own network thread; ignored");
+        return;
+    }
     std::promise<void> closed;
     auto future = closed.get_future();
     asio::post(impl_->io, [impl = impl_.get(), &closed] { impl->BeginClose(&closed); });
