@@ -1,6 +1,9 @@
 #include "game/scenes/flight_stub_scenes.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 #include "game/msg_controller.h"
@@ -44,12 +47,18 @@ void DrawTitle(render::DrawList& list, Vec2 screen, const std::string& title,
     list.Add(t);
 }
 
-// The design handed to a launch: a stock rocket, so the flow works before the grid exists.
+// The design handed to a launch: the first stock design, so the flow works before the grid
+// scene exists (a one-part design when there is none).
 std::string StockDesignText() {
-    std::ifstream in(std::string(APOAPSIS_CONTENT_DIR) + "/designs/small_rocket.json");
+    std::vector<std::filesystem::path> designs;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(APOAPSIS_CONTENT_DIR) + "/designs", error))
+        if (entry.path().extension() == ".json") designs.push_back(entry.path());
+    std::sort(designs.begin(), designs.end());
     std::stringstream text;
-    text << in.rdbuf();
-    return text.str().empty() ? R"({"parts":[]})" : text.str();
+    if (!designs.empty()) text << std::ifstream(designs.front()).rdbuf();
+    return text.str().empty() ? R"({"parts":[{"partName":"pod"}]})" : text.str();
 }
 
 }  // namespace
