@@ -25,7 +25,8 @@ FairingModule* FairingOf(const Part* p) {
     return nullptr;
 }
 
-bool ReadIntList(const json::Json& record, const char* key, std::vector<int>& out, std::string& error) {
+bool ReadIntList(const json::Json& record, const char* key, std::vector<int>& out,
+                 std::string& error) {
     auto it = record.find(key);
     if (it == record.end()) return true;
     if (!it->is_array()) {
@@ -51,7 +52,8 @@ bool FairingModule::ReadTemplate(const json::Json& record, TemplateReader&, std:
         error = "pushForce must be a number";
         return false;
     }
-    return ReadIntList(record, "leftJoints", leftJoints, error) && ReadIntList(record, "rightJoints", rightJoints, error);
+    return ReadIntList(record, "leftJoints", leftJoints, error) &&
+           ReadIntList(record, "rightJoints", rightJoints, error);
 }
 
 void FairingModule::OnPartUsed() {
@@ -115,12 +117,15 @@ void FairingModule::SplitFairing(std::vector<Part*>& partsToPush) {
     if (halfData && vessel->fleet) {
         const Orientation o = part->orientation;
         const Orientation mirrored(-o.x, o.y, o.z);
-        Part* left = CreateRocket::CreatePart(*halfData, o, *vessel->fleet, *database, part->WorldPosition());
-        Part* right = CreateRocket::CreatePart(*halfData, mirrored, *vessel->fleet, *database, part->WorldPosition());
+        Part* left = CreateRocket::CreatePart(*halfData, o, *vessel->fleet, *database,
+                                              part->WorldPosition());
+        Part* right = CreateRocket::CreatePart(*halfData, mirrored, *vessel->fleet, *database,
+                                               part->WorldPosition());
         Part* made[2] = {left, right};
         for (Part* h : made) {
             if (!h) continue;
-            h->looseWorldRotationDeg = part->WorldRotationDeg() - float(part->orientation.z) + float(h->orientation.z);
+            h->looseWorldRotationDeg =
+                part->WorldRotationDeg() - float(part->orientation.z) + float(h->orientation.z);
         }
         if (left)
             for (int s : leftJoints) SeparatorModule::TransferJoints(part, s, left, 0);

@@ -15,7 +15,7 @@
 namespace apo::parts {
 
 class FairingModule : public Module {
-public:
+  public:
     std::string fairingHalfTemplate;
     float pushForce = 0;
     std::vector<int> leftJoints;
@@ -24,7 +24,8 @@ public:
     std::string_view ClassName() const override { return "FairingModule"; }
     bool IsSorted() const override { return true; }
     SortKind GetSortKind() const override { return SortKind::Fairing; }
-    bool ReadTemplate(const json::Json& record, TemplateReader& reader, std::string& error) override;
+    bool ReadTemplate(const json::Json& record, TemplateReader& reader,
+                      std::string& error) override;
 
     void OnPartUsed() override;
     void SplitFairing(std::vector<Part*>& partsToPush);

@@ -167,6 +167,25 @@ void Part::AttachColliders(physics::Body& body) {
             tags_.push_back(std::move(tag));
         }
     }
+    double area = 0, mx = 0, my = 0, second = 0;
+    for (const physics::Fixture* f : fixtures_) {
+        const auto m = f->ComputeAreaMoments();
+        area += m.area;
+        mx += double(m.area) * m.centroid.x;
+        my += double(m.area) * m.centroid.y;
+        second += m.secondMoment;
+    }
+    shapeArea_ = float(area);
+    shapeCentroid_ = area > 0 ? Vec2{float(mx / area), float(my / area)} : localPosition;
+    shapeSecondMoment_ =
+        float(std::max(0.0, second - area * (double(shapeCentroid_.x) * shapeCentroid_.x +
+                                             double(shapeCentroid_.y) * shapeCentroid_.y)));
+}
+
+float Part::OwnInertia() const {
+    if (!(shapeArea_ > 0) || !(mass > 0)) return 0;
+    const Vec2 d = shapeCentroid_ - LocalCenterOfMass();
+    return mass * (shapeSecondMoment_ / shapeArea_ + d.SqrLength());
 }
 
 void Part::DetachColliders() {
@@ -175,6 +194,8 @@ void Part::DetachColliders() {
     fixtures_.clear();
     tags_.clear();
     fixtureBody_ = nullptr;
+    shapeArea_ = 0;
+    shapeSecondMoment_ = 0;
 }
 
 Part::Save::Save(Part& part, const Orientation& o, const std::vector<Part*>&)

@@ -123,6 +123,9 @@ class Part : public Component {
     void AttachColliders(physics::Body& body);
     void DetachColliders();
     physics::Body* FixtureBody() const { return fixtureBody_; }
+    // Rotational inertia about the part's own centre of mass (t·m²), its mass spread evenly
+    // over its collision shapes; 0 for a part without shapes.
+    float OwnInertia() const;
 
     // Tag kind of part fixtures in the physics world.
     static constexpr std::uint32_t kColliderKind = 0x50415254;
@@ -132,6 +135,11 @@ class Part : public Component {
     std::vector<std::unique_ptr<ColliderTag>> tags_;
     physics::Body* fixtureBody_ = nullptr;
     Vec2 fixturesAt_;
+    // Of the attached shapes, in the part's position on the body: area, centroid and second
+    // moment about that centroid.
+    float shapeArea_ = 0;
+    Vec2 shapeCentroid_;
+    float shapeSecondMoment_ = 0;
     bool started_ = false;
 };
 

@@ -27,8 +27,7 @@ void PartsManager::DestroyGroups() {
 }
 
 void PartsManager::GetConnectedParts(Part* startPart, Vessel* vessel) {
-    for (Part* p : parts)
-        if (p->vessel == vessel) p->vessel = nullptr;
+    for (Part* p : parts) p->vessel = nullptr;
     parts.clear();
     if (!startPart || !rb2d) return;
     rb2d->SetTransform(startPart->WorldPosition(),
@@ -164,7 +163,15 @@ void PartsManager::UpdateCenterOfMass() {
         log::Warning(owner_ ? owner_->name : std::string(),
                      ": mass is not a number; parts:", names);
     }
-    if (rb2d && m > 0) rb2d->SetMassData(float(m), {float(sx / m), float(sy / m)});
+    if (!rb2d || !(m > 0)) return;
+    const Vec2 center{float(sx / m), float(sy / m)};
+    // Each part's own inertia plus its mass at its distance from the vessel's centre, so that
+    // splitting and joining craft keeps their angular momentum.
+    double inertia = 0;
+    for (const Part* p : parts)
+        inertia += p->OwnInertia() + p->mass * (p->LocalCenterOfMass() - center).SqrLength();
+    rb2d->SetMassData(float(m), center);
+    if (inertia > 0 && std::isfinite(inertia)) rb2d->SetInertia(float(inertia));
 }
 
 void PartsManager::UpdateTorque() {

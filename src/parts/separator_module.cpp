@@ -17,7 +17,9 @@
 namespace apo::parts {
 namespace {
 
-int SideOf(const Part::Joint& j, const Part* p) { return j.fromPart == p ? j.fromSurfaceIndex : j.toSurfaceIndex; }
+int SideOf(const Part::Joint& j, const Part* p) {
+    return j.fromPart == p ? j.fromSurfaceIndex : j.toSurfaceIndex;
+}
 
 }  // namespace
 
@@ -79,16 +81,23 @@ void SeparatorModule::OnPartUsed() {
     for (const Action& a : actions) {
         if (!part || !part->active) break;
         switch (a.call) {
-            case Action::Call::SeparateSurface: SeparateSurface(a.surfaceId); break;
-            case Action::Call::ApplyForce: ApplyForce(); break;
-            case Action::Call::SideSeparator: SideSeparator(); return;
+            case Action::Call::SeparateSurface:
+                SeparateSurface(a.surfaceId);
+                break;
+            case Action::Call::ApplyForce:
+                ApplyForce();
+                break;
+            case Action::Call::SideSeparator:
+                SideSeparator();
+                return;
         }
     }
 }
 
 Vec2 SeparatorModule::WorldForce() const {
     if (!part) return {};
-    const Vec2 f{separationForce.x * float(part->orientation.x), separationForce.y * float(part->orientation.y)};
+    const Vec2 f{separationForce.x * float(part->orientation.x),
+                 separationForce.y * float(part->orientation.y)};
     return engine::Rotate(f, part->WorldRotationDeg());
 }
 
@@ -110,7 +119,8 @@ void SeparatorModule::SeparateSurface(int surfaceId) {
     if (cuts.empty()) return;
     const Vec2 f = WorldForce();
     physics::Body* own = part->vessel ? part->vessel->Body() : nullptr;
-    const Vec2 point = own ? own->LocalToWorld(part->LocalCenterOfMass()) : part->looseWorldPosition;
+    const Vec2 point =
+        own ? own->LocalToWorld(part->LocalCenterOfMass()) : part->looseWorldPosition;
     for (const Cut& c : cuts) {
         const float w = c.covered / total;
         if (!c.other || !c.other->vessel || !c.other->vessel->Body() || !std::isfinite(w)) continue;
@@ -159,7 +169,8 @@ void SeparatorModule::SideSeparator() {
     const PartData* data[2] = {leftData, rightData};
     for (int i = 0; i < 2; ++i) {
         if (!data[i]) continue;
-        halves[i] = CreateRocket::CreatePart(*data[i], part->orientation, *vessel->fleet, *database, part->WorldPosition());
+        halves[i] = CreateRocket::CreatePart(*data[i], part->orientation, *vessel->fleet, *database,
+                                             part->WorldPosition());
         if (!halves[i]) continue;
         halves[i]->looseWorldRotationDeg = part->WorldRotationDeg();
         TransferJoints(part, i, halves[i], 0);

@@ -15,7 +15,7 @@
 namespace apo::parts {
 
 class SeparatorModule : public Module {
-public:
+  public:
     struct Action {
         enum class Call { SeparateSurface, ApplyForce, SideSeparator };
         Call call = Call::SeparateSurface;
@@ -32,7 +32,8 @@ public:
     std::string_view ClassName() const override { return "SeparatorModule"; }
     SaveVariables GetSaveVariables() override { return {SaveVariable::Of(separated)}; }
     std::vector<std::string> DescriptionVariables() const override;
-    bool ReadTemplate(const json::Json& record, TemplateReader& reader, std::string& error) override;
+    bool ReadTemplate(const json::Json& record, TemplateReader& reader,
+                      std::string& error) override;
 
     void OnPartUsed() override;
     void SetSeparated(bool value) { separated.boolValue = value; }
@@ -41,7 +42,8 @@ public:
     void SideSeparator();
 
     // Moves the part's joints on surface s to the target part's surface t; anchors unchanged.
-    static void TransferJoints(Part* part, int transferSurfaceId, Part* transferToPart, int toSurfaceId);
+    static void TransferJoints(Part* part, int transferSurfaceId, Part* transferToPart,
+                               int toSurfaceId);
 
     // The push in world coordinates for the part's current placement.
     Vec2 WorldForce() const;

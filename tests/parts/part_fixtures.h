@@ -32,7 +32,9 @@ inline std::unique_ptr<build::PartData> Block(const std::string& name, float w, 
     c.points = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     c.breakVelocity = breakVelocity;
     t->colliders.push_back(c);
-    for (const auto& m : modules) t->modules.push_back({m.value("type", ""), m});
+    // A braced single module arrives as the object itself.
+    const json::Json list = modules.is_object() ? json::Json::array({modules}) : modules;
+    for (const auto& m : list) t->modules.push_back({m.value("type", ""), m});
     d->partTemplate = t;
     return d;
 }

@@ -47,6 +47,23 @@ void Fixture::SetSensor(bool sensor) {
     for (b2Fixture* f : shapes_) f->SetSensor(sensor);
 }
 
+Fixture::AreaMoments Fixture::ComputeAreaMoments() const {
+    double area = 0, mx = 0, my = 0, second = 0;
+    for (b2Fixture* f : shapes_) {
+        b2MassData md;
+        f->GetShape()->ComputeMass(&md, 1.0f);
+        area += md.mass;
+        mx += double(md.mass) * md.center.x;
+        my += double(md.mass) * md.center.y;
+        second += md.I;
+    }
+    AreaMoments m;
+    m.area = float(area);
+    if (area > 0) m.centroid = {float(mx / area), float(my / area)};
+    m.secondMoment = float(second);
+    return m;
+}
+
 Body::~Body() = default;
 
 Fixture* Body::AddCollider(const Collider& collider) {

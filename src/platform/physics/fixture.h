@@ -23,6 +23,15 @@ class Fixture {
     std::uint16_t Mask() const { return collider_.mask; }
     void SetFilter(std::uint16_t category, std::uint16_t mask);
     void SetSensor(bool sensor);
+    // The shape's area, its centroid in the body frame and its polar second moment of area
+    // about the body origin (m^4): what a uniform density makes of mass, centre and inertia.
+    struct AreaMoments {
+        float area = 0;
+        Vec2 centroid;
+        float secondMoment = 0;
+    };
+    AreaMoments ComputeAreaMoments() const;
+
     // False once removed while contacts were being delivered (it goes away right after).
     bool Alive() const { return alive_; }
 

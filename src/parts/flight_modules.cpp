@@ -1,0 +1,24 @@
+#include "parts/flight_modules.h"
+
+#include "parts/engine_module.h"
+#include "parts/fairing_module.h"
+#include "parts/module_registry.h"
+#include "parts/rcs_module.h"
+#include "parts/separator_module.h"
+#include "parts/torque_module.h"
+
+namespace apo::parts {
+
+void RegisterFlightModules() {
+    static const bool done = [] {
+        RegisterModuleClass("EngineModule", [] { return std::make_unique<EngineModule>(); });
+        RegisterModuleClass("TorqueModule", [] { return std::make_unique<TorqueModule>(); });
+        RegisterModuleClass("RcsModule", [] { return std::make_unique<RcsModule>(); });
+        RegisterModuleClass("SeparatorModule", [] { return std::make_unique<SeparatorModule>(); });
+        RegisterModuleClass("FairingModule", [] { return std::make_unique<FairingModule>(); });
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace apo::parts
