@@ -28,6 +28,21 @@ void PickPartGrid::DeleteIcons() {
     icons.clear();
 }
 
+float PickPartGrid::IconScale(const PartData& d) {
+    Vec2 lo{0, 0}, hi{0, 0};
+    bool first = true;
+    for (const auto& area : d.areas)
+        for (Vec2 corner : {area.start, area.start + area.size}) {
+            if (first) lo = hi = corner;
+            first = false;
+            lo = {std::min(lo.x, corner.x), std::min(lo.y, corner.y)};
+            hi = {std::max(hi.x, corner.x), std::max(hi.y, corner.y)};
+        }
+    const float extent = std::max(hi.x - lo.x, hi.y - lo.y) * d.pickGridScale;
+    if (!(extent > kCellFill)) return d.pickGridScale;
+    return d.pickGridScale * kCellFill / extent;
+}
+
 void PickPartGrid::LoadIcons() {
     DeleteIcons();
     const PickList* list = SelectedList();
@@ -43,11 +58,12 @@ void PickPartGrid::LoadIcons() {
             icon.column = c;
             icon.row = r;
             icon.icon = std::make_unique<PartIcon>(*d, 50);
+            const float scale = IconScale(*d);
             // The pivot sits at the cell centre.
-            icon.icon->position = Vec2{c + 0.5f, -r - 0.5f} -
-                                  orientation.Apply(d->centerOfRotation) * d->pickGridScale;
+            icon.icon->position =
+                Vec2{c + 0.5f, -r - 0.5f} - orientation.Apply(d->centerOfRotation) * scale;
             icon.icon->orientation = orientation;
-            icon.scale = Vec2{1, 1} * d->pickGridScale;
+            icon.scale = Vec2{1, 1} * scale;
             for (const auto& sprite : d->attachmentSprites)
                 icon.icon->SetActive(sprite.path, sprite.showInPick);
             icons.push_back(std::move(icon));

@@ -70,6 +70,10 @@ class PickPartGrid {
     int IndexAt(Vec2 mousePos) const;
 
     // One tab per group of part kinds, in display order; hidden pieces and empty tabs left out.
+    // The part's picker scale: its authored scale, shrunk when the part would not fit its cell.
+    static float IconScale(const PartData& d);
+    static constexpr float kCellFill = 0.86f;
+
     static std::vector<PickList> DefaultLists(const PartCatalogue& catalogue);
     // Tab buttons above the icons for the current lists, selecting their list.
     void MakeTabButtons();

@@ -1,5 +1,6 @@
 #include "game/scenes/register_scenes.h"
 
+#include "build/ui/build_scene.h"
 #include "game/ref.h"
 #include "game/scenes/feedback_view.h"
 #include "game/scenes/flight_stub_scenes.h"
@@ -37,7 +38,7 @@ void RegisterScenes(engine::Engine& engine) {
     });
     registry.Register("Build", [](engine::Scene& scene) {
         StartScene(scene, SceneType::Build);
-        scene.CreateNode("Build")->AddComponent<BuildStub>();
+        build::PopulateBuildScene(scene);
     });
     registry.Register("Game", [](engine::Scene& scene) {
         StartScene(scene, SceneType::Game);
