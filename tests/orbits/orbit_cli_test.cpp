@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,8 @@ std::string Slurp(const std::string& path) {
 // Arguments are built by the tests themselves (numbers and fixed words), quoted for the shell.
 SimResult Sim(const std::vector<std::string>& args, const std::string& input = "") {
     static int counter = 0;
-    std::string base = ::testing::TempDir() + "orbits_cli_" + std::to_string(++counter);
+    std::string base = ::testing::TempDir() + "orbits_cli_" + std::to_string(getpid()) + "_" +
+                       std::to_string(++counter);
     std::string command = std::string("'") + APOAPSIS_SIM_BINARY + "'";
     for (const auto& a : args) command += " '" + a + "'";
     if (!input.empty()) {
@@ -51,6 +53,7 @@ SimResult Sim(const std::vector<std::string>& args, const std::string& input = "
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = Slurp(base + ".out");
     run.err = Slurp(base + ".err");
+    for (const char* ext : {".in", ".out", ".err"}) std::remove((base + ext).c_str());
     return run;
 }
 
