@@ -5,6 +5,7 @@
 #include "parts/joint.h"
 #include "parts/part.h"
 #include "parts/parts_manager.h"
+#include "parts/vessel.h"
 #include "platform/log/log.h"
 #include "platform/physics/body.h"
 

@@ -10,6 +10,7 @@
 #include "parts/template_reader.h"
 #include "parts/vessel.h"
 #include "platform/physics/body.h"
+#include "platform/physics/vec2.h"
 
 namespace apo::parts {
 namespace {
@@ -53,6 +54,12 @@ bool RcsModule::ReadTemplate(const json::Json& record, TemplateReader& reader, s
         }
         thrustNormal = n / n.Length();
     }
+    if (auto it = record.find("thrustNode"); it != record.end() && it->is_array()) {
+        std::vector<int> path;
+        for (const auto& i : *it)
+            if (i.is_number_integer()) path.push_back(i.get<int>());
+        if (!NormalFromNode(path, error)) return false;
+    }
     if (auto it = record.find("effect"); it != record.end() && !it->is_null()) {
         effect = dynamic_cast<MoveModule*>(reader.ComponentAt(*it));
         if (!effect) {
@@ -60,6 +67,32 @@ bool RcsModule::ReadTemplate(const json::Json& record, TemplateReader& reader, s
             return false;
         }
     }
+    return true;
+}
+
+// The node's local -x axis, carried up through its ancestors' turns and flips to the part frame.
+bool RcsModule::NormalFromNode(const std::vector<int>& path, std::string& error) {
+    const build::PartData::Template* t =
+        part && part->partData ? part->partData->partTemplate.get() : nullptr;
+    if (!t) return true;
+    std::vector<const build::ArtNode*> chain;
+    const build::ArtNode* node = &t->visual;
+    for (int i : path) {
+        if (i < 0 || std::size_t(i) >= node->children.size()) {
+            error = "thrustNode leaves the picture";
+            return false;
+        }
+        node = &node->children[std::size_t(i)];
+        chain.push_back(node);
+    }
+    Vec2 n{-1, 0};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        n = engine::Rotate({n.x * (*it)->scale.x, n.y * (*it)->scale.y}, (*it)->rotation);
+    if (!physics::IsFinite(n) || n.SqrLength() < 1e-12f) {
+        error = "thrustNode has no direction";
+        return false;
+    }
+    thrustNormal = n / n.Length();
     return true;
 }
 

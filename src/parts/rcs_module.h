@@ -2,6 +2,7 @@
 // An RCS block: small thrusters that fire to turn the craft with the turn input and to push
 // it along the RCS stick's direction, paid for in fuel from all the vessel's tanks.
 
+#include "parts/build_bridge.h"
 #include "parts/module.h"
 
 namespace apo::physics {
@@ -20,7 +21,7 @@ class RcsModule : public Module {
     float directionAngle = 0;      // degrees
     float thrust = 0;
     float resourceConsuption = 0;  // fuel per second while firing
-    // The thruster pushes along this part-frame direction (its plume points the other way).
+    // The thruster pushes along this part-frame direction: the local -x of its thrust node.
     Vec2 thrustNormal{-1, 0};
     bool showParametersDescription = true;
     // Whether the thruster fired in the last step (the effect follows this).
@@ -40,6 +41,9 @@ class RcsModule : public Module {
                       float horizontalAxis, float turnInput) const;
     bool DirectionThrust(Vec2 n, float rcsInputDirection) const;
     void SetEffect(float target);
+
+  private:
+    bool NormalFromNode(const std::vector<int>& path, std::string& error);
 };
 
 }  // namespace apo::parts

@@ -9,6 +9,7 @@
 #include "parts/joint.h"
 #include "parts/part.h"
 #include "parts/part_database.h"
+#include "parts/template_reader.h"
 #include "parts/vessel.h"
 #include "parts/vessel_lifecycle.h"
 #include "platform/log/log.h"
@@ -28,7 +29,8 @@ std::vector<std::string> SeparatorModule::DescriptionVariables() const {
     return {"分离力: " + DescriptionNumber(separationForce.Length()) + "kN"};
 }
 
-bool SeparatorModule::ReadTemplate(const json::Json& record, TemplateReader&, std::string& error) {
+bool SeparatorModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
+                                   std::string& error) {
     if (auto it = record.find("separationForce"); it != record.end()) {
         if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
             error = "separationForce must be [x, y]";
@@ -46,24 +48,28 @@ bool SeparatorModule::ReadTemplate(const json::Json& record, TemplateReader&, st
     separated.boolValue = json::GetBool(record, "separated", false);
     if (auto it = record.find("onSeparate"); it != record.end()) {
         if (!it->is_array()) {
-            error = "onSeparate must be a list of actions";
+            error = "onSeparate must be a list of calls";
             return false;
         }
-        for (const auto& a : *it) {
+        for (const auto& call : *it) {
             Action action;
-            const std::string call = json::GetString(a, "call", "");
-            if (call == "SeparateSurface") {
-                action.call = Action::Call::SeparateSurface;
-                action.surfaceId = json::GetInt(a, "surfaceId", 0);
-            } else if (call == "ApplyForce") {
-                action.call = Action::Call::ApplyForce;
-            } else if (call == "SideSeparator") {
-                action.call = Action::Call::SideSeparator;
-            } else {
-                error = "onSeparate: unknown call '" + call + "'";
+            action.component = call.is_object() && call.contains("component")
+                                   ? reader.ComponentAt(call["component"])
+                                   : this;
+            action.method = json::GetString(call, "method", "");
+            action.argument = json::GetFloat(call, "argument", 0);
+            if (!action.component) {
+                error = "onSeparate names a component that is not on this part";
                 return false;
             }
-            onSeparate.push_back(action);
+            const bool own = dynamic_cast<SeparatorModule*>(action.component) &&
+                             (action.method == "SeparateSurface" || action.method == "ApplyForce" ||
+                              action.method == "SideSeparator");
+            if (!own && !action.component->FloatMethod(action.method)) {
+                error = "onSeparate: '" + action.method + "' is not a method of its component";
+                return false;
+            }
+            onSeparate.push_back(std::move(action));
         }
     }
     return true;
@@ -80,17 +86,22 @@ void SeparatorModule::OnPartUsed() {
     const std::vector<Action> actions = onSeparate;
     for (const Action& a : actions) {
         if (!part || !part->active) break;
-        switch (a.call) {
-            case Action::Call::SeparateSurface:
-                SeparateSurface(a.surfaceId);
-                break;
-            case Action::Call::ApplyForce:
-                ApplyForce();
-                break;
-            case Action::Call::SideSeparator:
-                SideSeparator();
-                return;
+        if (auto* sep = dynamic_cast<SeparatorModule*>(a.component)) {
+            if (a.method == "SeparateSurface") {
+                sep->SeparateSurface(int(std::lround(a.argument)));
+                continue;
+            }
+            if (a.method == "ApplyForce") {
+                sep->ApplyForce();
+                continue;
+            }
+            if (a.method == "SideSeparator") {
+                sep->SideSeparator();
+                if (sep == this) return;
+                continue;
+            }
         }
+        if (FloatCallback f = a.component->FloatMethod(a.method)) f(a.argument);
     }
 }
 

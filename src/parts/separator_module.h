@@ -4,12 +4,14 @@
 // its own vessel, or, as a side separator, give way to two halves that carry its joints off.
 //
 // Template record: "separationForce": [x, y] (kN, part frame), "leftHalfTemplate" and
-// "rightHalfTemplate" (part names), "onSeparate": [{"call": "SeparateSurface", "surfaceId": i},
-// {"call": "ApplyForce"}, {"call": "SideSeparator"}].
+// "rightHalfTemplate" (part names), "onSeparate": [{"component": module index or "Part",
+// "method": name, "argument": number}]; a separator's methods are SeparateSurface (argument:
+// the surface id), ApplyForce and SideSeparator; other components take one-float methods.
 
 #include <string>
 #include <vector>
 
+#include "parts/build_bridge.h"
 #include "parts/module.h"
 
 namespace apo::parts {
@@ -17,9 +19,9 @@ namespace apo::parts {
 class SeparatorModule : public Module {
   public:
     struct Action {
-        enum class Call { SeparateSurface, ApplyForce, SideSeparator };
-        Call call = Call::SeparateSurface;
-        int surfaceId = 0;
+        Component* component = nullptr;
+        std::string method;
+        float argument = 0;
     };
 
     BoolValueHolder separated;

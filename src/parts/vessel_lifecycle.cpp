@@ -420,7 +420,7 @@ void VesselFlight::AddArchivment(const std::string& text) {
         return;
     std::string shown = text;
     std::replace(shown.begin(), shown.end(), '.', '!');
-    world_.ShowMessage(build::SplitLines(shown), 6.0f);
+    world_.ShowMessage(build::Utility::SplitLines(shown), 6.0f);
 }
 
 }  // namespace apo::parts

@@ -1,0 +1,394 @@
+#include "parts/flight_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "build/part_grid.h"
+#include "game/ref.h"
+#include "parts/create_rocket.h"
+#include "parts/engine_module.h"
+#include "parts/fleet.h"
+#include "parts/flight_modules.h"
+#include "parts/part_database.h"
+#include "parts/throttle.h"
+#include "parts/vessel.h"
+#include "platform/log/log.h"
+#include "platform/physics/body.h"
+#include "platform/physics/world.h"
+
+namespace apo::parts {
+namespace {
+
+using orbits::CelestialBodyData;
+using orbits::Double3;
+
+// The ground is rebuilt around the main vessel: this much either side of it, in segments of
+// kGroundSegment (the sphere's sag over one segment is a few micrometres).
+constexpr double kGroundHalfSpan = 3000;
+constexpr double kGroundSegment = 5;
+// Above this height no ground is needed.
+constexpr double kGroundMaxHeight = 60000;
+
+Double3 ToDouble(Vec2 v) {
+    return {double(v.x), double(v.y), 0};
+}
+
+double Snap50(double v) {
+    const double s = v > 0 ? 1 : (v < 0 ? -1 : 0);
+    return std::floor((std::fabs(v) + 25) / 50) * 50 * s;
+}
+
+}  // namespace
+
+FlightWorld::FlightWorld(const orbits::SolarSystem& system, const PartDatabase& database,
+                         std::string start)
+    : startAdress(std::move(start)),
+      system_(system),
+      database_(database),
+      physics_(std::make_unique<physics::World>()),
+      fleet_(std::make_unique<Fleet>(*physics_)) {
+    RegisterFlightModules();
+    fleet_->showMessage = [this](std::string_view text) { ShowMessage(text); };
+    loadedPlanet_ = system_.Find(startAdress);
+    game::Ref::positionOffset = Double3::zero;
+    game::Ref::velocityOffset = Double3::zero;
+    game::Ref::timeWarping = false;
+    game::Ref::mainVessel = nullptr;
+    ground_ = physics_->CreateBody(physics::Body::Type::Static);
+}
+
+FlightWorld::~FlightWorld() {
+    flights_.clear();
+    fleet_.reset();
+    game::Ref::mainVessel = nullptr;
+    game::Ref::timeWarping = false;
+}
+
+void FlightWorld::ShowMessage(std::string_view text, float seconds) {
+    messages.emplace_back(text);
+    if (onMessage) onMessage(text, seconds);
+}
+
+Vessel* FlightWorld::Launch(build::BuildSave design, std::string* error) {
+    auto fail = [&](const std::string& why) -> Vessel* {
+        if (error) *error = why;
+        return nullptr;
+    };
+    const CelestialBodyData* body = system_.Find(startAdress);
+    if (!body) return fail("no launch body named " + startAdress);
+    if (!database_.Catalogue()) return fail("no part catalogue");
+    // The pad stands on the plain sphere 450 m west of the top.
+    const double R = body->radius;
+    const Double3 pad{-450.0, std::sqrt(R * R - 450.0 * 450.0), 0};
+    game::Ref::velocityOffset = Double3::zero;
+    game::Ref::timeWarping = false;
+    SwitchLocation(body, pad);
+    const Double3 at = pad - game::Ref::positionOffset;
+    build::PartGrid::PositionForLaunch(design.parts, *database_.Catalogue(), design.rotation);
+    const std::vector<Part*> parts =
+        CreateRocket::CreateBuildParts({float(at.x), float(at.y), 0}, design, database_, *fleet_);
+    if (parts.empty()) return fail("the design has no part that can fly");
+    std::vector<Vessel*> vessels =
+        fleet_->CreateVesselsFromParts(parts, Vessel::Motion{}, MakeThrottle(false, 0.65f), {});
+    Vessel* main = vessels.empty() ? nullptr : vessels.front();
+    for (Vessel* v : vessels)
+        if (v->controlAuthority) {
+            main = main && main->controlAuthority ? main : v;
+            break;
+        }
+    fleet_->SetMainVessel(main);
+    SyncFlights();
+    for (Vessel* v : vessels) SetThrottle(*v, v->throttle);
+    UpdateGround();
+    UpdateMainVesselHeight();
+    return main;
+}
+
+VesselFlight* FlightWorld::FlightOf(const Vessel* vessel) const {
+    VesselFlight* f = VesselFlight::Of(vessel);
+    return f && &f->World() == this ? f : nullptr;
+}
+
+VesselFlight* FlightWorld::MainFlight() const {
+    return FlightOf(game::Ref::mainVessel);
+}
+
+std::vector<VesselFlight*> FlightWorld::Flights() const {
+    std::vector<VesselFlight*> all;
+    for (const auto& f : flights_) all.push_back(f.get());
+    return all;
+}
+
+void FlightWorld::SyncFlights() {
+    const auto& vessels = fleet_->Vessels();
+    flights_.erase(std::remove_if(flights_.begin(), flights_.end(),
+                                  [&](const std::unique_ptr<VesselFlight>& f) {
+                                      const Vessel* v = &f->GetVessel();
+                                      return std::none_of(
+                                                 vessels.begin(), vessels.end(),
+                                                 [&](const auto& o) { return o.get() == v; }) ||
+                                             VesselFlight::Of(v) != f.get();
+                                  }),
+                   flights_.end());
+    for (const auto& v : vessels) {
+        if (VesselFlight::Of(v.get())) continue;
+        auto flight = std::make_unique<VesselFlight>(*this, *v);
+        // A piece that split off a craft flies on as its parent did.
+        flight->archivmentCheckTime = float(sceneTime);
+        flights_.push_back(std::move(flight));
+    }
+}
+
+void FlightWorld::Step() {
+    PhysicsStep();
+    sceneTime += fixedDeltaTime;
+    globalTime += fixedDeltaTime;
+    FrameWork();
+}
+
+void FlightWorld::WarpFor(double seconds, double rate) {
+    if (!game::Ref::timeWarping) EnterTimeWarpMode();
+    const int frames = int(std::ceil(seconds / fixedDeltaTime - 1e-9));
+    for (int i = 0; i < frames; ++i) {
+        sceneTime += fixedDeltaTime;
+        globalTime += double(float(fixedDeltaTime * float(rate)));
+        if (VesselFlight* main = MainFlight(); main && !main->orbits.empty()) {
+            const double stop = main->orbits.front().stopTimeWarpTime;
+            ReCenterOrigin(main->GetGlobalPosition());
+            if (stop < globalTime) {
+                globalTime = stop;
+                ReCenterOrigin(main->GetGlobalPosition());
+                FrameWork();
+                ExitTimeWarpMode();
+                ShowMessage("无法在此高度以下改变时间速率: " +
+                            build::FloatText(
+                                float(loadedPlanet_ ? loadedPlanet_->minTimewarpHeightKm : 0)) +
+                            "km");
+                return;
+            }
+        }
+        FrameWork();
+    }
+}
+
+void FlightWorld::PhysicsStep() {
+    const float dt = fixedDeltaTime;
+    SyncFlights();
+    VesselFlight* main = MainFlight();
+    if (!game::Ref::timeWarping && main && main->state == VesselFlight::State::RealTime) {
+        CheckPositionBounds();
+        Double3& frame = game::Ref::velocityOffset;
+        if (frame.x * frame.x + frame.y * frame.y > 0) {
+            game::Ref::positionOffset = game::Ref::positionOffset + frame * double(dt);
+        }
+        if (GetEnableVelocityOffset(*main))
+            CheckVelocityBounds();
+        else if (frame.x != 0 || frame.y != 0)
+            OffsetSceneVelocity({float(-frame.x), float(-frame.y)});
+    }
+    fleet_->FixedStep(dt);
+    SyncFlights();
+    for (VesselFlight* f : Flights()) f->FixedStep(dt);
+    physics_->Step(dt);
+    SyncFlights();
+}
+
+void FlightWorld::FrameWork() {
+    SyncFlights();
+    for (VesselFlight* f : Flights()) {
+        if (!VesselFlight::Of(&f->GetVessel())) continue;
+        f->FrameStep();
+    }
+    SyncFlights();
+    UpdateMainVesselHeight();
+    UpdateGround();
+}
+
+void FlightWorld::UpdateMainVesselHeight() {
+    VesselFlight* main = MainFlight();
+    if (!main || !loadedPlanet_) return;
+    const Double3 p = main->GetGlobalPosition();
+    game::Ref::mainVesselHeight = p.magnitude2d() - loadedPlanet_->radius;
+    const double angle = std::atan2(p.y, p.x) * 57.29578;
+    game::Ref::mainVesselAngleToPlanet = float(angle);
+    game::Ref::mainVesselTerrainHeight =
+        game::Ref::mainVesselHeight - TerrainHeightAt(*loadedPlanet_, angle);
+}
+
+void FlightWorld::CheckPositionBounds() {
+    VesselFlight* main = MainFlight();
+    if (!main || !main->GetVessel().Body()) return;
+    physics::Body* body = main->GetVessel().Body();
+    if (body->Position().y > 1000.0f) OffsetScenePosition({0, 2000});
+    if (body->Position().y < -1000.0f) OffsetScenePosition({0, -2000});
+    if (body->Position().x > 1000.0f) OffsetScenePosition({2000, 0});
+    if (body->Position().x < -1000.0f) OffsetScenePosition({-2000, 0});
+}
+
+void FlightWorld::CheckVelocityBounds() {
+    VesselFlight* main = MainFlight();
+    if (!main || !main->GetVessel().Body()) return;
+    const Vec2 v = main->GetVessel().Body()->LinearVelocity();
+    if (!(std::fabs(v.x) > 25 || std::fabs(v.y) > 25)) return;
+    auto axis = [](float c) {
+        if (!(std::fabs(c) > 25)) return 0.0f;
+        return std::floor((std::fabs(c) + 25) / 50) * 50 * (c < 0 ? -1.0f : 1.0f);
+    };
+    OffsetSceneVelocity({axis(v.x), axis(v.y)});
+}
+
+bool FlightWorld::GetEnableVelocityOffset(VesselFlight& flight) {
+    if (!loadedPlanet_) return false;
+    const double margin = std::max(MaxTerrainHeight(*loadedPlanet_) + 5000,
+                                   loadedPlanet_->atmosphereData.atmosphereHeightM * 0.2);
+    const double r = loadedPlanet_->radius + margin;
+    return flight.GetGlobalPosition().sqrMagnitude2d() > r * r;
+}
+
+void FlightWorld::OffsetScenePosition(Vec2 change) {
+    game::Ref::positionOffset = game::Ref::positionOffset + ToDouble(change);
+    for (VesselFlight* f : Flights()) {
+        physics::Body* body = f->GetVessel().Body();
+        if (f->state != VesselFlight::State::RealTime || !body) continue;
+        body->SetTransform(body->Position() - change, body->AngleDeg());
+    }
+}
+
+void FlightWorld::OffsetSceneVelocity(Vec2 change) {
+    game::Ref::velocityOffset = game::Ref::velocityOffset + ToDouble(change);
+    for (VesselFlight* f : Flights()) {
+        physics::Body* body = f->GetVessel().Body();
+        if (f->state != VesselFlight::State::RealTime || !body) continue;
+        body->SetLinearVelocity(body->LinearVelocity() - change);
+    }
+}
+
+void FlightWorld::ReCenterOrigin(const Double3& p) {
+    const Double3 snapped = p.roundTo1000();
+    const Double3 change = snapped - game::Ref::positionOffset;
+    if (change.x == 0 && change.y == 0) return;
+    // Real-time vessels keep their global places.
+    OffsetScenePosition({float(change.x), float(change.y)});
+    game::Ref::positionOffset = snapped;
+}
+
+void FlightWorld::EnterTimeWarpMode() {
+    game::Ref::timeWarping = true;
+    startedTimewarpTime = globalTime;
+    if (Vessel* main = game::Ref::mainVessel)
+        SetThrottle(*main, MakeThrottle(false, main->throttle.throttleRaw));
+    for (VesselFlight* f : Flights())
+        if (f->state == VesselFlight::State::RealTime)
+            f->SetVesselState(VesselFlight::ToState::ToTimewarping);
+    game::Ref::velocityOffset = Double3::zero;
+}
+
+void FlightWorld::ExitTimeWarpMode() {
+    game::Ref::timeWarping = false;
+    VesselFlight* main = MainFlight();
+    if (main) {
+        const Double3 p = main->GetGlobalPosition();
+        ReCenterOrigin(p);
+        const Double3 v = main->GetGlobalVelocity();
+        game::Ref::velocityOffset =
+            GetEnableVelocityOffset(*main) ? Double3{Snap50(v.x), Snap50(v.y), 0} : Double3::zero;
+        main->SetVesselState(VesselFlight::ToState::ToRealTime);
+    }
+    for (VesselFlight* f : Flights()) {
+        if (f == main) continue;
+        if (f->state == VesselFlight::State::OnRails || f->state == VesselFlight::State::Stationary)
+            f->SetVesselState(VesselFlight::ToState::ToRealTime);
+    }
+    for (const auto& v : fleet_->Vessels()) SetThrottle(*v, v->throttle);
+}
+
+void FlightWorld::SwitchLocation(const CelestialBodyData* body, const Double3& focus) {
+    if (!body) return;
+    if (body != loadedPlanet_) log::Info("switched to ", body->bodyName);
+    loadedPlanet_ = body;
+    game::Ref::positionOffset = focus.roundTo1000();
+    groundPlanet_ = nullptr;  // rebuilt for the new body
+}
+
+double FlightWorld::TerrainHeightAt(const CelestialBodyData&, double) const {
+    return 0;
+}
+
+double FlightWorld::MaxTerrainHeight(const CelestialBodyData&) const {
+    return 0;
+}
+
+void FlightWorld::PlaceBodyAt(Vessel& vessel, const Double3& globalCenter) {
+    physics::Body* body = vessel.Body();
+    if (!body) return;
+    const Double3 s = globalCenter - game::Ref::positionOffset;
+    const Vec2 center{float(s.x), float(s.y)};
+    const Vec2 arm = engine::Rotate(body->LocalCenter(), body->AngleDeg());
+    body->SetTransform(center - arm, body->AngleDeg());
+}
+
+bool FlightWorld::TouchesGround(const Vessel& vessel) const {
+    const physics::Body* body = vessel.Body();
+    if (!body || !groundFixture_ || !loadedPlanet_) return false;
+    const Vec2 c = body->WorldCenter();
+    const Double3 g = game::Ref::positionOffset + ToDouble(c);
+    const Double3 down = g.normalized2d() * -1.0;
+    const Vec2 d{float(down.x), float(down.y)};
+    // The lowest point of the craft towards the planet's centre.
+    float lowest = 0;
+    for (const Part* p : vessel.partsManager.parts) {
+        for (const auto& col : p->colliders) {
+            std::vector<Vec2> points = col.shape.points;
+            if (points.empty()) points.push_back(col.shape.center);
+            const float extra =
+                col.shape.shape == physics::Collider::Shape::Circle ? col.shape.radius : 0.0f;
+            for (Vec2 q : points) {
+                const Vec2 w = body->LocalToWorld(p->localPosition + Apply(p->orientation, q));
+                lowest = std::max(lowest, physics::Dot(w - c, d) + extra);
+            }
+        }
+    }
+    const float reach = lowest + 0.25f;
+    auto hit = physics_->RayCast(c, c + d * reach, kGroundCategory);
+    return hit.has_value();
+}
+
+void FlightWorld::UpdateGround() {
+    const CelestialBodyData* planet = loadedPlanet_;
+    VesselFlight* main = MainFlight();
+    const Double3 focus = main ? main->GetGlobalPosition() : game::Ref::positionOffset;
+    const bool wanted = planet && (focus.magnitude2d() - planet->radius) < kGroundMaxHeight;
+    if (!wanted) {
+        if (groundFixture_) ground_->RemoveCollider(groundFixture_);
+        groundFixture_ = nullptr;
+        groundPlanet_ = nullptr;
+        return;
+    }
+    const double R = planet->radius;
+    const double angle = std::atan2(focus.y, focus.x);
+    const Double3& offset = game::Ref::positionOffset;
+    const bool fresh = groundFixture_ && groundPlanet_ == planet && offset.x == groundOffset_.x &&
+                       offset.y == groundOffset_.y &&
+                       std::fabs(angle - groundAngle_) * R < kGroundHalfSpan / 2;
+    if (fresh) return;
+    if (groundFixture_) ground_->RemoveCollider(groundFixture_);
+    groundFixture_ = nullptr;
+    const double half = kGroundHalfSpan / R;
+    const int n = int(std::ceil(2 * kGroundHalfSpan / kGroundSegment));
+    std::vector<Vec2> points;
+    points.reserve(std::size_t(n) + 1);
+    // Counter-clockwise, so the open air lies on the solid side's right.
+    for (int i = 0; i <= n; ++i) {
+        const double a = angle - half + 2 * half * double(i) / double(n);
+        points.push_back({float(R * std::cos(a) - offset.x), float(R * std::sin(a) - offset.y)});
+    }
+    physics::Collider chain = physics::Collider::Chain(std::move(points));
+    chain.category = kGroundCategory;
+    chain.friction = 0.8f;
+    groundFixture_ = ground_->AddCollider(chain);
+    groundPlanet_ = planet;
+    groundAngle_ = angle;
+    groundOffset_ = offset;
+}
+
+}  // namespace apo::parts
