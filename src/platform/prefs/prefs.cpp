@@ -264,6 +264,12 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path,
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
 }
 
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenOrInMemory(const std::string& path) {
+    if (auto store = Open(path)) return store;
+    log::Warning("Preferences and saves will not be kept after this run");
+    return InMemory();
+}
+
 std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::make_unique<Impl>()));
 }

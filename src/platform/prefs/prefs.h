@@ -29,6 +29,11 @@ class PreferenceStore {
     static std::unique_ptr<PreferenceStore> Open(const std::string& path, const Options& options);
     // A store that lives in memory only (tests, and the fallback when the file cannot be opened).
     static std::unique_ptr<PreferenceStore> InMemory();
+    // Open, or when that fails an in-memory store, with a logged warning that nothing will be
+    // kept: the game still runs.
+    static std::unique_ptr<PreferenceStore> OpenOrInMemory(const std::string& path);
+    // The store's file name inside the data directory.
+    static constexpr const char* kFileName = "preferences.db";
 
     // Flushes what is still pending (logged if that fails).
     ~PreferenceStore();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -101,7 +102,11 @@ TEST(TcpClientTest, AnOverlongIncomingLineEndsTheConnectionNotTheProgram) {
 
 TEST(TcpClientTest, BadLinesAreRefusedBeforeTheyReachTheWire) {
     std::string received;
-    LoopbackServer server([&](ServerConnection& c) { c.ReadToEnd(received); });
+    std::atomic<bool> done{false};
+    LoopbackServer server([&](ServerConnection& c) {
+        c.ReadToEnd(received);
+        done = true;
+    });
     TcpClient::Options options;
     options.maxLineBytes = 100;
     TcpClient client(options);
@@ -112,7 +117,7 @@ TEST(TcpClientTest, BadLinesAreRefusedBeforeTheyReachTheWire) {
     EXPECT_FALSE(client.WriteLine(std::string(101, 'x')));
     EXPECT_TRUE(client.WriteLine(std::string(100, 'y')));
     client.Close();
-    ASSERT_TRUE(WaitFor([&] { return server.Accepted() == 1 && !received.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
     EXPECT_EQ(received, std::string(100, 'y') + "\n");
 }
 

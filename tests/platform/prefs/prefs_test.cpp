@@ -311,8 +311,13 @@ TEST_F(PrefsFileTest, ForeignRowsAreSkippedButKept) {
 
 TEST_F(PrefsFileTest, AMissingDirectoryIsRefusedWithAMessage) {
     LogCapture capture;
-    EXPECT_EQ(PreferenceStore::Open((dir_ / "no" / "such" / "prefs.db").string()), nullptr);
+    std::string path = (dir_ / "no" / "such" / "prefs.db").string();
+    EXPECT_EQ(PreferenceStore::Open(path), nullptr);
     EXPECT_TRUE(capture.Contains("Cannot open"));
+    auto fallback = PreferenceStore::OpenOrInMemory(path);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(fallback->Path().empty());
+    EXPECT_TRUE(capture.Contains("will not be kept"));
 }
 
 TEST(PrefsMemoryTest, InMemoryStoreHasTheSameRules) {
