@@ -1,6 +1,184 @@
-// Placeholder until the engine layer lands.
-#include <cstdio>
-int main() {
-    std::puts("Apoapsis");
-    return 0;
+// apoapsis: the game. Opens the window (or an offscreen one with --headless), runs the frame
+// loop over the registered scenes and, for tests and demos, replays scripted input and saves
+// pictures of chosen frames.
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_line.h"
+#include "platform/app/application.h"
+#include "platform/app/data_directory.h"
+#include "platform/app/run_options.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/renderer.h"
+#include "test_scene.h"
+
+#ifdef APOAPSIS_HAS_GAME
+#include "game/scenes/register_scenes.h"
+#endif
+
+namespace {
+
+using namespace apo;
+
+int Run(const apoapsis::CommandLine& cl) {
+    app::DataDirectory dataDir(cl.dataDir.empty() ? app::DataDirectory::DefaultPath() : cl.dataDir);
+    if (!dataDir.Valid()) {
+        std::cerr << "apoapsis: the data directory " << dataDir.Root() << " cannot be used\n";
+        return 1;
+    }
+    auto store = prefs::PreferenceStore::Open(dataDir.Root() + "/prefs.sqlite");
+    if (!store) {
+        log::Warning("preferences are kept in memory for this run only");
+        store = prefs::PreferenceStore::InMemory();
+    }
+    prefs::SetGlobal(std::move(store));
+
+    std::optional<input::ScriptedInput> script;
+    if (!cl.script.empty()) {
+        std::vector<std::string> errors;
+        script = input::ScriptedInput::Load(cl.script, &errors);
+        if (!script) {
+            for (const auto& e : errors) std::cerr << "apoapsis: " << e << "\n";
+            return 2;
+        }
+    }
+
+    input::SdlInput::ConfigureHints();
+    app::Application::Options windowOptions;
+    windowOptions.headless = cl.headless;
+    std::string error;
+    auto application = app::Application::Open(windowOptions, &error);
+    if (!application) {
+        std::cerr << "apoapsis: " << error << "\n";
+        return 1;
+    }
+    render::Renderer::Options renderOptions;
+    if (!cl.font.empty()) renderOptions.fontPath = cl.font;
+    renderOptions.software = cl.headless;
+    auto renderer = render::Renderer::ForWindow(application->NativeWindow(), renderOptions);
+    if (!renderer) {
+        std::cerr << "apoapsis: cannot draw into the window\n";
+        return 1;
+    }
+    application->KeepScreenAwake(true);
+
+    input::Input input;
+    input::SdlInput sdlInput(input, [&] { return renderer->OutputSize(); });
+    render::DrawList drawList;
+    render::Camera camera;
+    app::RunOptions runOptions{
+        cl.headless, dataDir.Root(),
+        cl.contentDir.empty() ? std::string(APOAPSIS_CONTENT_DIR) : cl.contentDir};
+
+    std::unique_ptr<engine::Clock> clock;
+    if (cl.headless)
+        clock = std::make_unique<engine::VirtualClock>();
+    else
+        clock = std::make_unique<engine::RealClock>();
+    engine::Engine engine(std::move(clock));
+    engine::Services& services = engine.GetServices();
+    services.Set(&input);
+    services.Set(renderer.get());
+    services.Set(&drawList);
+    services.Set(&camera);
+    services.Set(application.get());
+    services.Set(&dataDir);
+    services.Set(&runOptions);
+
+    engine::SceneRegistry& registry = engine.Registry();
+    apoapsis::RegisterTestScene(registry, "Test");
+#ifdef APOAPSIS_HAS_GAME
+    game::RegisterScenes(engine);
+#else
+    for (const char* name : {"MainMenu", "Build", "Game"})
+        apoapsis::RegisterTestScene(registry, name);
+#endif
+
+    bool screenshotFailed = false;
+    engine::Engine::Hooks& hooks = engine.GetHooks();
+    hooks.frameStart = [&] {
+        application->PumpEvents([&](const SDL_Event& e) {
+            // A headless run takes its input from the script only.
+            if (!cl.headless) sdlInput.Handle(e);
+        });
+        if (script) script->Feed(engine.Time().frameCount, input);
+        input.BeginFrame();
+        drawList.Clear();
+    };
+    hooks.render = [&] { renderer->Draw(drawList, camera); };
+    hooks.frameEnd = [&] {
+        const long long frame = engine.Time().frameCount;
+        for (const auto& shot : cl.screenshots) {
+            if (shot.frame != frame) continue;
+            if (renderer->SavePng(shot.path)) {
+                log::Info("frame ", frame, " saved to ", shot.path);
+            } else {
+                std::cerr << "apoapsis: cannot save frame " << frame << " to " << shot.path << "\n";
+                screenshotFailed = true;
+            }
+        }
+        renderer->Present();
+    };
+    // The game may have its own unload work; a new scene also starts from a fresh camera.
+    auto gameUnloading = hooks.sceneUnloading;
+    hooks.sceneUnloading = [&, gameUnloading](engine::Scene& scene) {
+        if (gameUnloading) gameUnloading(scene);
+        camera = render::Camera{};
+    };
+
+    if (!registry.Has(cl.scene)) {
+        std::cerr << "apoapsis: no scene named '" << cl.scene << "'; scenes:";
+        for (const auto& name : registry.Names()) std::cerr << " " << name;
+        std::cerr << "\n";
+        return 2;
+    }
+    engine.LoadNow(cl.scene);
+
+    const auto frameBudget = std::chrono::microseconds(16667);
+    auto next = std::chrono::steady_clock::now();
+    while (!application->QuitRequested() &&
+           (cl.frames < 0 || engine.Time().frameCount < cl.frames)) {
+        engine.RunFrame();
+        if (!cl.headless) {
+            // The software path has no vertical sync: hold the desktop window near 60 frames/s.
+            next += frameBudget;
+            const auto now = std::chrono::steady_clock::now();
+            if (next > now)
+                std::this_thread::sleep_for(next - now);
+            else
+                next = now;
+        }
+    }
+    engine.Unload();
+    if (!prefs::Global().Flush()) log::Error("the preferences could not be written at exit");
+    return screenshotFailed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const auto cl = apo::apoapsis::ParseCommandLine(args, &error);
+    if (!cl) {
+        std::cerr << "apoapsis: " << error << "\n" << apo::apoapsis::Usage();
+        return 2;
+    }
+    if (cl->help) {
+        std::cout << apo::apoapsis::Usage();
+        return 0;
+    }
+    return Run(*cl);
 }

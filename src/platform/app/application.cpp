@@ -52,6 +52,7 @@ Application::~Application() {
     if (impl_->awake) SDL_EnableScreenSaver();
     SDL_DestroyWindow(impl_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool Application::Headless() const {

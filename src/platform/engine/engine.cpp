@@ -1,5 +1,6 @@
 #include "platform/engine/engine.h"
 
+#include <cmath>
 #include <exception>
 
 #include "platform/log/log.h"
@@ -10,6 +11,7 @@ Engine::Engine(std::unique_ptr<Clock> clock, FixedStepper::Settings stepping)
     : clock_(clock ? std::move(clock) : std::make_unique<VirtualClock>()), stepper_(stepping) {
     time_.fixedDeltaTime = static_cast<float>(stepping.step);
     lastClock_ = clock_->Now();
+    startClock_ = lastClock_;
     services_.Set<Engine>(this);
 }
 
@@ -69,8 +71,11 @@ void Engine::RunFrame() {
     lastClock_ = now;
     const int steps = stepper_.Advance(raw);
     time_.realTime = now;
-    time_.deltaTime = static_cast<float>(stepper_.ClampFrameTime(raw));
-    time_.time += time_.deltaTime;
+    const double clamped = stepper_.ClampFrameTime(raw);
+    time_.deltaTime = static_cast<float>(clamped);
+    // Scene time follows the clock minus what clamping dropped, so it does not drift.
+    if (std::isfinite(raw)) lostTime_ += raw - clamped;
+    time_.time = now - startClock_ - lostTime_;
     ++time_.frameCount;
 
     if (hooks_.frameStart) hooks_.frameStart();

@@ -64,6 +64,8 @@ class Engine {
     std::unique_ptr<Scene> scene_;
     std::string pending_;
     double lastClock_ = 0;
+    double startClock_ = 0;
+    double lostTime_ = 0;
     bool inFrame_ = false;
 };
 

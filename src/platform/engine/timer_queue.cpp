@@ -9,6 +9,8 @@
 namespace apo::engine {
 
 namespace {
+// Scene time is a sum of frame times: a call due within a nanosecond of now is due now.
+constexpr double kDueTolerance = 1e-9;
 double Sane(double seconds) {
     return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }
@@ -64,7 +66,7 @@ void TimerQueue::Run(double now) {
     for (;;) {
         Timer* next = nullptr;
         for (auto& t : timers_) {
-            if (t.cancelled || t.id > lastId || t.due > now) continue;
+            if (t.cancelled || t.id > lastId || t.due > now + kDueTolerance) continue;
             auto owner = t.owner.lock();
             if (t.ownerKey != nullptr && (!owner || owner->object == nullptr)) {
                 t.cancelled = true;
@@ -83,7 +85,7 @@ void TimerQueue::Run(double now) {
             if (next->period > 0 && next->runsThisCall < kMaxCatchUp) {
                 next->due += next->period;
             } else {
-                next->due = now + (next->period > 0 ? next->period : 1e-9);
+                next->due = now + (next->period > 0 ? next->period : 1e-6);
             }
         } else {
             fn = std::move(next->fn);

@@ -1,0 +1,88 @@
+#include "command_line.h"
+
+#include <charconv>
+
+namespace apo::apoapsis {
+
+namespace {
+bool WholeNumber(const std::string& text, long long* out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+}  // namespace
+
+std::string Usage() {
+    return "usage: apoapsis [options]\n"
+           "  --headless              no window: offscreen drawing, software renderer, virtual "
+           "clock\n"
+           "  --data-dir DIR          where preferences and saves live (default\n"
+           "                          $XDG_DATA_HOME/apoapsis or ~/.local/share/apoapsis)\n"
+           "  --frames N              quit after N frames\n"
+           "  --script FILE           replay the touches and keys in FILE (see README, Scripted "
+           "input)\n"
+           "  --screenshot FRAME:PNG  save the picture of frame FRAME (from 1) to PNG; repeatable\n"
+           "  --scene NAME            the scene to start in (default MainMenu)\n"
+           "  --content-dir DIR       read the game content from DIR\n"
+           "  --font FILE             the TrueType font for text\n"
+           "  --help                  show this help\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string* error) {
+    CommandLine cl;
+    auto fail = [&](std::string message) -> std::optional<CommandLine> {
+        if (error != nullptr) *error = std::move(message);
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) return false;
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--content-dir" ||
+                   a == "--font" || a == "--frames" || a == "--screenshot") {
+            if (!value(&v) || v.empty()) return fail("option " + a + " needs a value");
+            if (a == "--data-dir") {
+                cl.dataDir = v;
+            } else if (a == "--script") {
+                cl.script = v;
+            } else if (a == "--scene") {
+                cl.scene = v;
+            } else if (a == "--content-dir") {
+                cl.contentDir = v;
+            } else if (a == "--font") {
+                cl.font = v;
+            } else if (a == "--frames") {
+                if (!WholeNumber(v, &cl.frames) || cl.frames < 1)
+                    return fail("--frames needs a whole number from 1 up, not '" + v + "'");
+            } else {
+                const auto colon = v.find(':');
+                CommandLine::Screenshot shot;
+                if (colon == std::string::npos || !WholeNumber(v.substr(0, colon), &shot.frame) ||
+                    shot.frame < 1 || colon + 1 >= v.size())
+                    return fail("--screenshot needs FRAME:PNG with a frame from 1 up, not '" + v +
+                                "'");
+                shot.path = v.substr(colon + 1);
+                cl.screenshots.push_back(std::move(shot));
+            }
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+    if (cl.frames > 0)
+        for (const auto& shot : cl.screenshots)
+            if (shot.frame > cl.frames)
+                return fail("--screenshot " + std::to_string(shot.frame) + ":" + shot.path +
+                            " is after the last frame (" + std::to_string(cl.frames) + ")");
+    return cl;
+}
+
+}  // namespace apo::apoapsis

@@ -1,0 +1,32 @@
+#pragma once
+// The game binary's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace apo::apoapsis {
+
+struct CommandLine {
+    struct Screenshot {
+        long long frame = 0;
+        std::string path;
+    };
+
+    bool help = false;
+    bool headless = false;
+    std::string dataDir;    // empty: the default data directory
+    long long frames = -1;  // quit after this many frames; -1 runs until closed
+    std::string script;
+    std::vector<Screenshot> screenshots;
+    std::string scene = "MainMenu";
+    std::string contentDir;  // empty: the content shipped with the build
+    std::string font;        // empty: the default font
+};
+
+// None, with a message for the user in error, when the arguments are not usable.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string* error);
+std::string Usage();
+
+}  // namespace apo::apoapsis

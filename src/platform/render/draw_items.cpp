@@ -1,0 +1,278 @@
+// Turns each kind of draw item into triangles for the batch.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/renderer_impl.h"
+
+namespace apo::render {
+
+namespace {
+constexpr int kMaxTilesPerSprite = 4096;
+constexpr std::size_t kMaxMeshVertices = 4'000'000;
+constexpr float kMaxTextPixels = 4096;
+
+GeometryBatch::Point P(Vec2 position, SDL_Color color, Vec2 uv) {
+    return {position, color, uv};
+}
+}  // namespace
+
+void Renderer::Impl::SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2 hi, Vec2 uvLo,
+                                Vec2 uvHi, SDL_Color color) {
+    const Vec2 local[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+    const Vec2 uv[4] = {{uvLo.x, uvLo.y}, {uvHi.x, uvLo.y}, {uvHi.x, uvHi.y}, {uvLo.x, uvHi.y}};
+    GeometryBatch::Point p[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 w = engine::Rotate(local[i], s.rotation) + s.position.XY();
+        Vec2 out;
+        if (!Project(s.space, Vec3(w, s.position.z), &out)) return;
+        p[i] = P(out, color, uv[i]);
+    }
+    batch.Quad(tex, p[0], p[1], p[2], p[3]);
+}
+
+void Renderer::Impl::DrawSprite(const Sprite& s) {
+    if (!Finite(s.position) || !Finite(s.size) || !Finite(s.pivot) || !std::isfinite(s.rotation)) {
+        ++badItems;
+        return;
+    }
+    SDL_Texture* tex = nullptr;
+    if (s.texture != 0) {
+        const Texture* t = Find(s.texture);
+        if (t == nullptr) {
+            ++badItems;
+            return;
+        }
+        tex = t->texture;
+    }
+    const SDL_Color color = ToSdl(s.color);
+    if (color.a == 0) return;
+
+    const Vec2 lo{-s.pivot.x * s.size.x, -s.pivot.y * s.size.y};
+    const Vec2 hi = lo + s.size;
+    float u0 = s.uvMin.x, u1 = s.uvMax.x;
+    // v runs down the image: the sprite's top edge shows uvMin.y.
+    float vBottom = s.uvMax.y, vTop = s.uvMin.y;
+    if (s.flipX) std::swap(u0, u1);
+    if (s.flipY) std::swap(vBottom, vTop);
+
+    Vec2 tile{std::fabs(s.tileSize.x), std::fabs(s.tileSize.y)};
+    const bool tiled =
+        s.tiled && Finite(tile) && tile.x > 0 && tile.y > 0 && s.size.x > 0 && s.size.y > 0;
+    if (!tiled) {
+        SpriteQuad(s, tex, lo, hi, {u0, vBottom}, {u1, vTop}, color);
+        return;
+    }
+    double nx = std::ceil(s.size.x / tile.x), ny = std::ceil(s.size.y / tile.y);
+    if (nx * ny > kMaxTilesPerSprite) {
+        // Too many repeats to draw: make the tiles larger instead of drawing millions.
+        const double grow = std::sqrt(nx * ny / kMaxTilesPerSprite);
+        tile = tile * static_cast<float>(grow);
+        nx = std::ceil(s.size.x / tile.x);
+        ny = std::ceil(s.size.y / tile.y);
+    }
+    for (int j = 0; j < static_cast<int>(ny); ++j) {
+        for (int i = 0; i < static_cast<int>(nx); ++i) {
+            const Vec2 cellLo{lo.x + i * tile.x, lo.y + j * tile.y};
+            const Vec2 cellHi{std::min(cellLo.x + tile.x, hi.x), std::min(cellLo.y + tile.y, hi.y)};
+            const float fx = (cellHi.x - cellLo.x) / tile.x, fy = (cellHi.y - cellLo.y) / tile.y;
+            SpriteQuad(s, tex, cellLo, cellHi, {u0, vBottom},
+                       {u0 + (u1 - u0) * fx, vBottom + (vTop - vBottom) * fy}, color);
+        }
+    }
+}
+
+void Renderer::Impl::DrawMesh(const Mesh& m) {
+    const std::size_t n = m.vertices.size();
+    if (n > kMaxMeshVertices || (m.indices.empty() && n % 3 != 0) || m.indices.size() % 3 != 0 ||
+        !std::isfinite(m.z)) {
+        ++badItems;
+        return;
+    }
+    for (int index : m.indices) {
+        if (index < 0 || static_cast<std::size_t>(index) >= n) {
+            ++badItems;
+            return;
+        }
+    }
+    SDL_Texture* tex = nullptr;
+    if (m.texture != 0) {
+        const Texture* t = Find(m.texture);
+        if (t == nullptr) {
+            ++badItems;
+            return;
+        }
+        tex = t->texture;
+    }
+    std::vector<GeometryBatch::Point> points(n);
+    std::vector<char> valid(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& v = m.vertices[i];
+        Vec2 out;
+        if (Project(m.space, Vec3(m.transform.Apply(v.position), m.z), &out) && Finite(v.uv)) {
+            points[i] = P(out, ToSdl(v.color * m.tint), v.uv);
+            valid[i] = 1;
+        }
+    }
+    auto tri = [&](std::size_t a, std::size_t b, std::size_t c) {
+        if (valid[a] && valid[b] && valid[c]) batch.Triangle(tex, points[a], points[b], points[c]);
+    };
+    if (m.indices.empty()) {
+        for (std::size_t i = 0; i + 2 < n; i += 3) tri(i, i + 1, i + 2);
+    } else {
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
+            tri(static_cast<std::size_t>(m.indices[i]), static_cast<std::size_t>(m.indices[i + 1]),
+                static_cast<std::size_t>(m.indices[i + 2]));
+    }
+}
+
+void Renderer::Impl::DrawLine(const Line& l) {
+    if (l.points.size() < 2) return;
+    if (!std::isfinite(l.width) || l.width < 0 || !std::isfinite(l.z)) {
+        ++badItems;
+        return;
+    }
+    const SDL_Color color = ToSdl(l.color);
+    if (color.a == 0) return;
+    float widthPx = l.width;
+    if (l.space == Space::World) {
+        const Vec3 first = camera.WorldToScreen(Vec3(l.points.front(), l.z));
+        widthPx = l.width * camera.PixelsPerUnit(first.z);
+    }
+    const float half = std::max(widthPx, 1.0f) * 0.5f;
+
+    std::vector<Vec2> pts;
+    std::vector<char> ok;
+    pts.reserve(l.points.size());
+    for (Vec2 p : l.points) {
+        Vec2 out;
+        const bool good = Finite(p) && Project(l.space, Vec3(p, l.z), &out);
+        pts.push_back(good ? out : Vec2{});
+        ok.push_back(good ? 1 : 0);
+    }
+    const std::size_t count = pts.size();
+    const std::size_t segments = l.loop ? count : count - 1;
+    auto normal = [&](std::size_t i, Vec2* n) {
+        const std::size_t j = (i + 1) % count;
+        if (!ok[i] || !ok[j]) return false;
+        const Vec2 d = pts[j] - pts[i];
+        const float len = d.Length();
+        if (!(len > 0)) return false;
+        *n = Vec2{-d.y / len, d.x / len} * half;
+        return true;
+    };
+    auto at = [&](Vec2 p) { return P(p, color, {0, 0}); };
+    Vec2 prevN;
+    bool havePrev = false;
+    for (std::size_t i = 0; i < segments; ++i) {
+        Vec2 n;
+        if (!normal(i, &n)) {
+            havePrev = false;
+            continue;
+        }
+        const Vec2 a = pts[i], b = pts[(i + 1) % count];
+        batch.Quad(nullptr, at(a + n), at(b + n), at(b - n), at(a - n));
+        if (havePrev) {
+            // Fill the wedge between this segment and the previous one.
+            batch.Triangle(nullptr, at(a), at(a + prevN), at(a + n));
+            batch.Triangle(nullptr, at(a), at(a - prevN), at(a - n));
+        }
+        prevN = n;
+        havePrev = true;
+    }
+}
+
+void Renderer::Impl::DrawText(const Text& t) {
+    if (t.text.empty()) return;
+    if (!Finite(t.position) || !std::isfinite(t.size) || !std::isfinite(t.rotation) ||
+        !std::isfinite(t.lineSpacing)) {
+        ++badItems;
+        return;
+    }
+    const SDL_Color color = ToSdl(t.color);
+    if (color.a == 0) return;
+    Vec2 anchor;
+    if (!Project(t.space, t.position, &anchor)) return;
+    float sizePx = t.size;
+    float rotation = t.rotation;
+    if (t.space == Space::World) {
+        sizePx = t.size * camera.PixelsPerUnit(camera.WorldToScreen(t.position).z);
+        rotation -= camera.roll;
+    }
+    if (!(sizePx >= 1) || sizePx > kMaxTextPixels) return;  // too small to read or absurdly big
+    const GlyphAtlas::Metrics m = atlas->MetricsFor(sizePx);
+    if (m.renderedSize == 0 || m.height == 0) return;
+    const bool upright = rotation == 0 && m.scale == 1;
+    if (upright) anchor = {std::round(anchor.x), std::round(anchor.y)};
+
+    const std::u32string text = DecodeUtf8(t.text);
+    std::vector<std::u32string> lines(1);
+    for (char32_t cp : text) {
+        if (cp == U'\n')
+            lines.emplace_back();
+        else if (cp >= 0x20 || cp == U'\t')
+            lines.back().push_back(cp == U'\t' ? U' ' : cp);
+    }
+    const float lineStep = m.lineSkip * t.lineSpacing;
+    const float totalHeight = (lines.size() - 1) * lineStep + m.height;
+    float top = 0;  // relative to the anchor, y up
+    switch (t.valign) {
+        case Text::VAlign::Top:
+            top = 0;
+            break;
+        case Text::VAlign::Middle:
+            top = totalHeight * 0.5f;
+            break;
+        case Text::VAlign::Bottom:
+            top = totalHeight;
+            break;
+    }
+    if (upright) top = std::round(top);
+
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const std::u32string& line = lines[li];
+        std::vector<const GlyphAtlas::Glyph*> glyphs;
+        glyphs.reserve(line.size());
+        float width = 0;
+        for (char32_t cp : line) {
+            const GlyphAtlas::Glyph* g = atlas->Get(cp, m.renderedSize);
+            glyphs.push_back(g);
+            if (g) width += g->advance * m.scale;
+        }
+        float x = 0;
+        switch (t.align) {
+            case Text::Align::Left:
+                x = 0;
+                break;
+            case Text::Align::Center:
+                x = -width * 0.5f;
+                break;
+            case Text::Align::Right:
+                x = -width;
+                break;
+        }
+        if (upright) x = std::round(x);
+        const float lineTop = top - li * lineStep;
+        for (const GlyphAtlas::Glyph* g : glyphs) {
+            if (g == nullptr) continue;
+            if (g->page != nullptr) {
+                const float w = g->rect.w * m.scale, h = g->rect.h * m.scale;
+                const Vec2 corner[4] = {
+                    {x, lineTop - h}, {x + w, lineTop - h}, {x + w, lineTop}, {x, lineTop}};
+                const float k = 1.0f / GlyphAtlas::kPageSize;
+                const float u0 = g->rect.x * k, u1 = (g->rect.x + g->rect.w) * k;
+                const float v0 = g->rect.y * k, v1 = (g->rect.y + g->rect.h) * k;
+                const Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+                GeometryBatch::Point p[4];
+                for (int i = 0; i < 4; ++i)
+                    p[i] = P(
+                        anchor + (rotation == 0 ? corner[i] : engine::Rotate(corner[i], rotation)),
+                        color, uv[i]);
+                batch.Quad(g->page, p[0], p[1], p[2], p[3]);
+            }
+            x += g->advance * m.scale;
+        }
+    }
+}
+
+}  // namespace apo::render

@@ -1,0 +1,105 @@
+#include "platform/render/geometry_batch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace apo::render {
+
+namespace {
+
+GeometryBatch::Point Lerp(const GeometryBatch::Point& p, const GeometryBatch::Point& q, float t) {
+    auto mix = [t](Uint8 a, Uint8 b) {
+        return static_cast<Uint8>(std::lround(a + (static_cast<float>(b) - a) * t));
+    };
+    return {p.position + (q.position - p.position) * t,
+            {mix(p.color.r, q.color.r), mix(p.color.g, q.color.g), mix(p.color.b, q.color.b),
+             mix(p.color.a, q.color.a)},
+            p.uv + (q.uv - p.uv) * t};
+}
+
+}  // namespace
+
+void GeometryBatch::Begin(SDL_Renderer* renderer, float width, float height) {
+    renderer_ = renderer;
+    width_ = width;
+    height_ = height;
+    guard_ = std::max(width, height) * 2 + 256;
+    texture_ = nullptr;
+    vertices_.clear();
+    triangles_ = 0;
+}
+
+void GeometryBatch::Emit(const Point& p) {
+    vertices_.push_back({{p.position.x, height_ - p.position.y}, p.color, {p.uv.x, p.uv.y}});
+}
+
+void GeometryBatch::Triangle(SDL_Texture* texture, const Point& a, const Point& b, const Point& c) {
+    const float minX = std::min({a.position.x, b.position.x, c.position.x});
+    const float maxX = std::max({a.position.x, b.position.x, c.position.x});
+    const float minY = std::min({a.position.y, b.position.y, c.position.y});
+    const float maxY = std::max({a.position.y, b.position.y, c.position.y});
+    if (!(maxX >= 0 && minX <= width_ && maxY >= 0 && minY <= height_)) return;  // off, or NaN
+    if (texture != texture_) {
+        Flush();
+        texture_ = texture;
+    }
+    if (minX < -guard_ || minY < -guard_ || maxX > width_ + guard_ || maxY > height_ + guard_) {
+        Clipped(a, b, c);
+        return;
+    }
+    Emit(a);
+    Emit(b);
+    Emit(c);
+    ++triangles_;
+}
+
+void GeometryBatch::Quad(SDL_Texture* texture, const Point& a, const Point& b, const Point& c,
+                         const Point& d) {
+    Triangle(texture, a, b, c);
+    Triangle(texture, a, c, d);
+}
+
+void GeometryBatch::Clipped(const Point& a, const Point& b, const Point& c) {
+    // Sutherland-Hodgman against the four guard lines.
+    std::vector<Point> poly{a, b, c}, next;
+    const float lo = -guard_, hiX = width_ + guard_, hiY = height_ + guard_;
+    for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
+        auto dist = [&](const Point& p) {
+            switch (edge) {
+                case 0:
+                    return p.position.x - lo;
+                case 1:
+                    return hiX - p.position.x;
+                case 2:
+                    return p.position.y - lo;
+                default:
+                    return hiY - p.position.y;
+            }
+        };
+        next.clear();
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const Point& p = poly[i];
+            const Point& q = poly[(i + 1) % poly.size()];
+            const float dp = dist(p), dq = dist(q);
+            if (dp >= 0) next.push_back(p);
+            if ((dp >= 0) != (dq >= 0)) next.push_back(Lerp(p, q, dp / (dp - dq)));
+        }
+        poly.swap(next);
+    }
+    for (std::size_t i = 1; i + 1 < poly.size(); ++i) {
+        Emit(poly[0]);
+        Emit(poly[i]);
+        Emit(poly[i + 1]);
+        ++triangles_;
+    }
+}
+
+void GeometryBatch::Flush() {
+    if (!vertices_.empty() && renderer_ != nullptr) {
+        SDL_RenderGeometry(renderer_, texture_, vertices_.data(),
+                           static_cast<int>(vertices_.size()), nullptr, 0);
+    }
+    vertices_.clear();
+}
+
+}  // namespace apo::render

@@ -1,0 +1,52 @@
+#pragma once
+// Internal: collects triangles in output pixels (origin bottom-left, y up) and hands them to
+// SDL_RenderGeometry, one call per run of the same texture. Triangles reaching far outside the
+// output are clipped to a guard band first, because the software rasteriser works in fixed point.
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/engine/vector.h"
+#include "platform/render/color.h"
+
+namespace apo::render {
+
+inline Uint8 ToByte(float v) {
+    if (!(v > 0)) return 0;  // also NaN
+    if (v >= 1) return 255;
+    return static_cast<Uint8>(v * 255.0f + 0.5f);
+}
+
+inline SDL_Color ToSdl(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+class GeometryBatch {
+  public:
+    struct Point {
+        engine::Vec2 position;  // output pixels, y up
+        SDL_Color color;
+        engine::Vec2 uv;
+    };
+
+    void Begin(SDL_Renderer* renderer, float width, float height);
+    void Triangle(SDL_Texture* texture, const Point& a, const Point& b, const Point& c);
+    void Quad(SDL_Texture* texture, const Point& a, const Point& b, const Point& c,
+              const Point& d);  // a b c d around the quad
+    void Flush();
+    long long TrianglesDrawn() const { return triangles_; }
+
+  private:
+    void Emit(const Point& p);
+    void Clipped(const Point& a, const Point& b, const Point& c);
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    float width_ = 0, height_ = 0;
+    float guard_ = 0;
+    std::vector<SDL_Vertex> vertices_;
+    long long triangles_ = 0;
+};
+
+}  // namespace apo::render

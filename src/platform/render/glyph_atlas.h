@@ -1,0 +1,68 @@
+#pragma once
+// Internal: glyphs of one font rendered once per pixel size and packed into atlas textures.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace apo::render {
+
+class GlyphAtlas {
+  public:
+    struct Glyph {
+        SDL_Texture* page = nullptr;  // none for blanks
+        SDL_Rect rect{};              // in the page; the glyph's cell, top at the line's top
+        float advance = 0;
+    };
+    struct Metrics {
+        int renderedSize = 0;  // the font size glyphs are rendered at
+        float scale = 1;       // drawn size / rendered size
+        float lineSkip = 0;    // at the drawn size
+        float height = 0;      // at the drawn size
+    };
+
+    static constexpr int kPageSize = 1024;
+    static constexpr int kMinRendered = 4;
+    static constexpr int kMaxRendered = 256;
+
+    // renderer may be null: metrics only.
+    GlyphAtlas(SDL_Renderer* renderer, std::string fontPath, int face);
+    ~GlyphAtlas();
+    GlyphAtlas(const GlyphAtlas&) = delete;
+    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
+
+    bool Loaded();
+    Metrics MetricsFor(float sizePx);
+    // nullptr when the font cannot be loaded.
+    const Glyph* Get(char32_t codepoint, int renderedSize);
+
+  private:
+    struct Size {
+        TTF_Font* font = nullptr;
+        std::unordered_map<char32_t, Glyph> glyphs;
+    };
+    struct Page {
+        SDL_Texture* texture = nullptr;
+        int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    };
+    Size* SizeFor(int renderedSize);
+    bool Place(int w, int h, SDL_Texture** page, SDL_Rect* rect);
+
+    SDL_Renderer* renderer_;
+    std::string fontPath_;
+    int face_;
+    bool failed_ = false;
+    bool ttfStarted_ = false;
+    std::map<int, Size> sizes_;
+    std::vector<Page> pages_;
+};
+
+// Decodes UTF-8; malformed bytes read as U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+
+}  // namespace apo::render

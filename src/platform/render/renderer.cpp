@@ -1,0 +1,278 @@
+#include "platform/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "platform/log/log.h"
+#include "platform/render/renderer_impl.h"
+
+namespace apo::render {
+
+namespace {
+constexpr int kMaxTextureSide = 16384;
+}  // namespace
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, const Options& options) {
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    if (window == nullptr) {
+        log::Error("no window to draw into");
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    // The software renderer draws into the window's own pixels, never through a GL texture:
+    // that keeps headless pictures identical and loads no GL driver.
+    if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const Uint32 flags = options.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    impl->sdl = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+    if (impl->sdl == nullptr && !options.software) {
+        log::Warning("no accelerated renderer (", SDL_GetError(), "); using the software one");
+        impl->sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (impl->sdl == nullptr) {
+        log::Error("cannot create a renderer: ", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(impl->sdl, SDL_BLENDMODE_BLEND);
+    impl->atlas = std::make_unique<GlyphAtlas>(impl->sdl, options.fontPath, options.fontFace);
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::Offscreen(int width, int height, const Options& options) {
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
+        log::Error("offscreen size ", width, "x", height, " is not usable");
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (impl->surface == nullptr) {
+        log::Error("cannot make an offscreen picture: ", SDL_GetError());
+        return nullptr;
+    }
+    impl->sdl = SDL_CreateSoftwareRenderer(impl->surface);
+    if (impl->sdl == nullptr) {
+        log::Error("cannot create the software renderer: ", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(impl->sdl, SDL_BLENDMODE_BLEND);
+    impl->atlas = std::make_unique<GlyphAtlas>(impl->sdl, options.fontPath, options.fontFace);
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Vec2 Renderer::OutputSize() const {
+    int w = 0, h = 0;
+    SDL_Texture* saved = SDL_GetRenderTarget(impl_->sdl);
+    SDL_SetRenderTarget(impl_->sdl, nullptr);
+    SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
+    SDL_SetRenderTarget(impl_->sdl, saved);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+TextureId Renderer::LoadTexture(const std::string& pngPath) {
+    SDL_Surface* loaded = IMG_Load(pngPath.c_str());
+    if (loaded == nullptr) {
+        log::Error("cannot load the picture ", pngPath, ": ", IMG_GetError());
+        return 0;
+    }
+    if (loaded->w > kMaxTextureSide || loaded->h > kMaxTextureSide) {
+        log::Error("the picture ", pngPath, " is larger than ", kMaxTextureSide, " pixels a side");
+        SDL_FreeSurface(loaded);
+        return 0;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(impl_->sdl, loaded);
+    const int w = loaded->w, h = loaded->h;
+    SDL_FreeSurface(loaded);
+    if (t == nullptr) {
+        log::Error("cannot use the picture ", pngPath, ": ", SDL_GetError());
+        return 0;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const TextureId id = impl_->nextId++;
+    impl_->textures[id] = {t, w, h, false};
+    return id;
+}
+
+TextureId Renderer::CreateTexture(int width, int height, const std::vector<std::uint32_t>& rgba) {
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        log::Error("texture of ", width, "x", height, " with ", rgba.size(), " pixels refused");
+        return 0;
+    }
+    SDL_Texture* t = SDL_CreateTexture(impl_->sdl, SDL_PIXELFORMAT_RGBA8888,
+                                       SDL_TEXTUREACCESS_STATIC, width, height);
+    if (t == nullptr) {
+        log::Error("cannot create a texture: ", SDL_GetError());
+        return 0;
+    }
+    SDL_UpdateTexture(t, nullptr, rgba.data(), width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const TextureId id = impl_->nextId++;
+    impl_->textures[id] = {t, width, height, false};
+    return id;
+}
+
+TextureId Renderer::CreateTarget(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
+        log::Error("render target of ", width, "x", height, " refused");
+        return 0;
+    }
+    SDL_Texture* t = SDL_CreateTexture(impl_->sdl, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, width, height);
+    if (t == nullptr) {
+        log::Error("cannot create a render target: ", SDL_GetError());
+        return 0;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const TextureId id = impl_->nextId++;
+    impl_->textures[id] = {t, width, height, true};
+    return id;
+}
+
+Vec2 Renderer::TextureSize(TextureId texture) const {
+    const Impl::Texture* t = impl_->Find(texture);
+    return t ? Vec2{static_cast<float>(t->width), static_cast<float>(t->height)} : Vec2{0, 0};
+}
+
+void Renderer::FreeTexture(TextureId texture) {
+    auto it = impl_->textures.find(texture);
+    if (it == impl_->textures.end()) return;
+    SDL_DestroyTexture(it->second.texture);
+    impl_->textures.erase(it);
+}
+
+void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target) {
+    Impl& r = *impl_;
+    SDL_Texture* targetTexture = nullptr;
+    if (target != 0) {
+        const Impl::Texture* t = r.Find(target);
+        if (t == nullptr || !t->target) {
+            log::Error("texture ", target, " is not a render target; nothing drawn");
+            return;
+        }
+        targetTexture = t->texture;
+    }
+    SDL_SetRenderTarget(r.sdl, targetTexture);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r.sdl, &w, &h);
+    r.outW = static_cast<float>(w);
+    r.outH = static_cast<float>(h);
+    r.camera = camera;
+    r.camera.viewport = {r.outW, r.outH};
+    r.batch.Begin(r.sdl, r.outW, r.outH);
+    r.badItems = 0;
+
+    const Color c = r.options.clearColor;
+    SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+    SDL_RenderClear(r.sdl);
+
+    for (const DrawList::Item& item : list.Ordered()) {
+        switch (item.kind) {
+            case DrawList::Item::Kind::Sprite:
+                r.DrawSprite(list.Sprites()[item.index]);
+                break;
+            case DrawList::Item::Kind::Mesh:
+                r.DrawMesh(list.Meshes()[item.index]);
+                break;
+            case DrawList::Item::Kind::Line:
+                r.DrawLine(list.Lines()[item.index]);
+                break;
+            case DrawList::Item::Kind::Text:
+                r.DrawText(list.Texts()[item.index]);
+                break;
+        }
+    }
+    r.batch.Flush();
+    if (r.badItems > 0) log::Warning(r.badItems, " draw items with unusable values were skipped");
+    if (targetTexture != nullptr) SDL_SetRenderTarget(r.sdl, nullptr);
+}
+
+void Renderer::Present() {
+    if (impl_->surface == nullptr) SDL_RenderPresent(impl_->sdl);
+}
+
+std::vector<std::uint32_t> Renderer::ReadPixels(TextureId target) const {
+    Impl& r = *impl_;
+    SDL_Texture* targetTexture = nullptr;
+    if (target != 0) {
+        const Impl::Texture* t = r.Find(target);
+        if (t == nullptr || !t->target) return {};
+        targetTexture = t->texture;
+    }
+    SDL_Texture* saved = SDL_GetRenderTarget(r.sdl);
+    SDL_SetRenderTarget(r.sdl, targetTexture);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r.sdl, &w, &h);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (pixels.empty() ||
+        SDL_RenderReadPixels(r.sdl, nullptr, SDL_PIXELFORMAT_RGBA8888, pixels.data(), w * 4) != 0) {
+        log::Error("cannot read the picture back: ", SDL_GetError());
+        pixels.clear();
+    }
+    SDL_SetRenderTarget(r.sdl, saved);
+    return pixels;
+}
+
+bool Renderer::SavePng(const std::string& path, TextureId target) const {
+    std::vector<std::uint32_t> pixels = ReadPixels(target);
+    const Vec2 size = target != 0 ? TextureSize(target) : OutputSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    if (pixels.empty() || pixels.size() != static_cast<std::size_t>(w) * h) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_RGBA8888);
+    if (s == nullptr) {
+        log::Error("cannot save ", path, ": ", SDL_GetError());
+        return false;
+    }
+    // Written beside the target and renamed, so a reader never sees half a picture.
+    const std::string temp = path + ".part";
+    const bool ok = IMG_SavePNG(s, temp.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        log::Error("cannot save ", path, ": ", ok ? "rename failed" : IMG_GetError());
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+float Renderer::Advance(char32_t codepoint, float sizePx) {
+    const GlyphAtlas::Metrics m = impl_->atlas->MetricsFor(sizePx);
+    if (m.renderedSize == 0) return 0;
+    const GlyphAtlas::Glyph* g = impl_->atlas->Get(codepoint, m.renderedSize);
+    return g ? g->advance * m.scale : 0;
+}
+
+Vec2 Renderer::MeasureText(std::string_view utf8, float sizePx, float lineSpacing) {
+    const GlyphAtlas::Metrics m = impl_->atlas->MetricsFor(sizePx);
+    if (m.renderedSize == 0 || m.height == 0) return {0, 0};
+    float widest = 0, width = 0;
+    int lines = 1;
+    for (char32_t cp : DecodeUtf8(utf8)) {
+        if (cp == U'\n') {
+            widest = std::max(widest, width);
+            width = 0;
+            ++lines;
+            continue;
+        }
+        if (const GlyphAtlas::Glyph* g = impl_->atlas->Get(cp, m.renderedSize))
+            width += g->advance * m.scale;
+    }
+    widest = std::max(widest, width);
+    return {widest, (lines - 1) * m.lineSkip * lineSpacing + m.height};
+}
+
+bool Renderer::FontLoaded() const {
+    return impl_->atlas->Loaded();
+}
+
+}  // namespace apo::render

@@ -1,0 +1,73 @@
+#pragma once
+// Internal: the renderer's state, shared by the files that turn draw items into triangles.
+
+#include <SDL.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/render/geometry_batch.h"
+#include "platform/render/glyph_atlas.h"
+#include "platform/render/renderer.h"
+
+namespace apo::render {
+
+inline bool Finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+inline bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+struct Renderer::Impl {
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        bool target = false;
+    };
+
+    SDL_Surface* surface = nullptr;  // offscreen output
+    SDL_Renderer* sdl = nullptr;
+    Options options;
+    std::unique_ptr<GlyphAtlas> atlas;
+    std::map<TextureId, Texture> textures;
+    TextureId nextId = 1;
+    GeometryBatch batch;
+    Camera camera;
+    float outW = 0, outH = 0;
+    int badItems = 0;
+
+    ~Impl() {
+        atlas.reset();
+        for (auto& [id, t] : textures) SDL_DestroyTexture(t.texture);
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+    }
+
+    const Texture* Find(TextureId id) const {
+        auto it = textures.find(id);
+        return it == textures.end() ? nullptr : &it->second;
+    }
+
+    // World and screen points to output pixels (y up); false when behind the camera.
+    bool Project(Space space, Vec3 p, Vec2* out) const {
+        if (space == Space::Screen) {
+            *out = p.XY();
+            return Finite(p);
+        }
+        const Vec3 s = camera.WorldToScreen(p);
+        if (!camera.orthographic && !(s.z > 1e-4f)) return false;
+        *out = s.XY();
+        return Finite(s);
+    }
+
+    void DrawSprite(const Sprite& s);
+    void DrawMesh(const Mesh& m);
+    void DrawLine(const Line& l);
+    void DrawText(const Text& t);
+    void SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,
+                    SDL_Color color);
+};
+
+}  // namespace apo::render
