@@ -20,7 +20,7 @@ enum BuildLayer : int {
     kLayerGrid = 0,
     kLayerPicker = 5,
     kLayerHeld = 8,
-    kLayerHud = 20,
+    kLayerHud = 0,  // interface items: below the message line and dialog (orders from 1000)
 };
 
 void DrawBuildScene(render::DrawList& list, const Build& build, const game::InputController& input,
