@@ -15,8 +15,8 @@ struct HttpsRequest {
     std::chrono::milliseconds totalTimeout{10000};
     // A larger body is refused rather than read (bytes, after any decompression).
     size_t maxBytes = 1 << 20;
-    // Extra certificate authorities (PEM file) trusted besides the system's; for test servers.
-    std::string extraCaFile;
+    // Certificate authorities (PEM file) to trust instead of the system's; for test servers.
+    std::string caFile;
 };
 
 struct HttpsResponse {

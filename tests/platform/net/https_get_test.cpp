@@ -36,7 +36,7 @@ class HttpsGetTest : public ::testing::Test {
     HttpsRequest Request(uint16_t port, const std::string& host = "localhost") const {
         HttpsRequest r;
         r.url = "https://" + host + ":" + std::to_string(port) + "/masterinfo.json";
-        r.extraCaFile = cert_.certFile;
+        r.caFile = cert_.certFile;
         r.connectTimeout = 1000ms;
         r.totalTimeout = 2000ms;
         return r;
@@ -63,7 +63,7 @@ TEST_F(HttpsGetTest, RefusesWhatCannotBeTrusted) {
         Outcome outcome;
     };
     HttpsRequest untrusted = Request(server.Port());
-    untrusted.extraCaFile.clear();
+    untrusted.caFile.clear();
     HttpsRequest plain = Request(server.Port());
     plain.url = "http://localhost:" + std::to_string(server.Port()) + "/";
     HttpsRequest file = Request(server.Port());
@@ -80,6 +80,24 @@ TEST_F(HttpsGetTest, RefusesWhatCannotBeTrusted) {
         EXPECT_TRUE(response.body.empty()) << c.name;
         EXPECT_FALSE(response.error.empty()) << c.name;
     }
+}
+
+TEST_F(HttpsGetTest, ARedirectToPlainHttpIsNotFollowed) {
+    LoopbackServer plain(Respond(200, "{\"REDIRECT\":\"evil\"}"));
+    std::string location = "http://localhost:" + std::to_string(plain.Port()) + "/";
+    LoopbackServer server(
+        [location](ServerConnection& c) {
+            while (auto line = c.ReadLine()) {
+                if (*line == "\r" || line->empty()) break;
+            }
+            c.Send("HTTP/1.1 302 Found\r\nLocation: " + location +
+                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        },
+        &cert_);
+    auto response = HttpsGet(Request(server.Port()));
+    EXPECT_FALSE(response.Ok());
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_EQ(plain.Accepted(), 0);
 }
 
 TEST_F(HttpsGetTest, AnHttpErrorIsNotADocument) {
