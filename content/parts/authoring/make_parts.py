@@ -91,6 +91,12 @@ def vsurf(x, y, h, fuel=False):
     return {"start": [x, y], "size": [0, h], "fuelFlow": fuel}
 
 
+def drag(normal_deg, size):
+    """A free-standing drag surface given by its outward normal. Drag angles run along the
+    surface, a quarter turn clockwise from the normal."""
+    return {"angleDeg": normal_deg - 90, "size": size}
+
+
 def stack_snaps(top):
     return [{"type": "FuelTank", "position": [0, 0], "snapX": True, "snapY": False},
             {"type": "FuelTank", "position": [0, top], "snapX": True, "snapY": False}]
@@ -168,7 +174,7 @@ def pod_capsule():
                  com=(0, 0.6), cod=(0, 0.5)),
         breakVelocity=10, dragMultiplier=0.08, centerOfRotation=[0, 0.75], simX=True,
         attachmentSprites=[{"surfaceId": 0, "inverse": True, "showInPick": True, "path": [1]}],
-        dragSurfaces=[{"angleDeg": 150, "size": 1.3}, {"angleDeg": 30, "size": 1.3}],
+        dragSurfaces=[drag(150, 1.3), drag(30, 1.3)],
         snapPoints=stack_snaps(1.5))
 
 
@@ -200,7 +206,7 @@ def pod_command():
                  com=(0, 0.8), cod=(0, 0.7)),
         breakVelocity=10, dragMultiplier=0.08, centerOfRotation=[0, 1], simX=True,
         attachmentSprites=[{"surfaceId": 0, "inverse": True, "showInPick": True, "path": [1]}],
-        dragSurfaces=[{"angleDeg": 155, "size": 1.8}, {"angleDeg": 25, "size": 1.8}],
+        dragSurfaces=[drag(155, 1.8), drag(25, 1.8)],
         snapPoints=stack_snaps(2))
 
 
@@ -448,7 +454,7 @@ def fairing():
                             {"type": "box", "start": [-1, 0], "size": [0.1, 2], "breakVelocity": 8},
                             {"type": "box", "start": [0.9, 0], "size": [0.1, 2], "breakVelocity": 8}]),
         breakVelocity=8, dragMultiplier=0.05, centerOfRotation=[0, 1.75], depth=-1, simX=True,
-        dragSurfaces=[{"angleDeg": 60, "size": 1.2}, {"angleDeg": 120, "size": 1.2}])
+        dragSurfaces=[drag(30, 1.2), drag(150, 1.2)])
     half_shell = [poly([(-1, 0), (0, 0), (0, 3.4), (-0.3, 3.4), (-0.75, 2.9), (-1, 2)], WHITE,
                        **grad(OFFWHITE), **outlined())]
     half = part(
@@ -460,7 +466,7 @@ def fairing():
             node("outerRight", half_shell + [line([(-0.97, 1.6), (-0.03, 1.6)], LIGHT, 0.02)], active=False)]),
             [], com=(-0.5, 1.7), cod=(-0.5, 1.7)),
         breakVelocity=8, dragMultiplier=0.1, centerOfRotation=[-0.5, 1.7], hidden=True,
-        dragSurfaces=[{"angleDeg": 180, "size": 3}])
+        dragSurfaces=[drag(180, 3)])
     return [main, half]
 
 
@@ -496,7 +502,7 @@ def parachute():
         template(0.1, node("Parachute", children=[pack, canopy]), [values, chute, move],
                  com=(0, 0.2), cod=(0, 0.3)),
         breakVelocity=8, dragMultiplier=1, centerOfRotation=[0, 0.25], simX=True,
-        dragSurfaces=[{"angleDeg": 90, "size": 0.05}])
+        dragSurfaces=[drag(90, 0.05)])
 
 
 def docking_port():
@@ -543,7 +549,7 @@ def landing_leg():
                             {"type": "polygon", "points": [[0.1, -0.15], [0.65, -0.15], [0.55, 0], [0.2, 0]],
                              "breakVelocity": 14}]),
         breakVelocity=12, dragMultiplier=0.1, centerOfRotation=[0.25, 0.75], flip2stickX=True,
-        dragSurfaces=[{"angleDeg": 0, "size": 1.5}, {"angleDeg": 270, "size": 0.5}])
+        dragSurfaces=[drag(0, 1.5), drag(270, 0.5)])
 
 
 def rover_wheel():
@@ -658,7 +664,7 @@ def nose_cone(name, display, w, h, mass):
         [area(-w / 2, 0, w, h)], [hsurf(-w / 2, 0, w)],
         template(mass, node(name, children=[node("cone", shapes)]), [], com=(0, h * 0.35), cod=(0, h * 0.4)),
         breakVelocity=8, dragMultiplier=0.04, centerOfRotation=[0, h / 2], simX=True,
-        dragSurfaces=[{"angleDeg": 60, "size": h}, {"angleDeg": 120, "size": h}],
+        dragSurfaces=[drag(25, h), drag(155, h)],
         snapPoints=[{"type": "FuelTank", "position": [0, 0], "snapX": True, "snapY": False}])
 
 
