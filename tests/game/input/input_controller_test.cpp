@@ -113,7 +113,8 @@ TEST_F(Router, AHeldZoomButtonSetsTheAxisWhileHeld) {
     router.SetHolderActive("Zoom", false);
     Frame({T(0, Phase::Began, {670, 640})});
     EXPECT_EQ(router.horizontalAxis, 0);
-    EXPECT_EQ(recorder.calls.back(), "start 0");
+    const std::vector<std::string> last(recorder.calls.end() - 2, recorder.calls.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"start 0", "stay 0"}));
 }
 
 TEST_F(Router, TheSecondFingerOnEmptySpaceFormsThePinchPair) {
