@@ -57,8 +57,11 @@ std::u32string DecodeUtf8(std::string_view s) {
     return out;
 }
 
-GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, std::string fontPath, int face)
-    : renderer_(renderer), fontPath_(std::move(fontPath)), face_(face) {
+GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, std::string fontPath, int face, bool padPages)
+    : renderer_(renderer),
+      fontPath_(std::move(fontPath)),
+      face_(face),
+      pageTexels_(kPageSize + (padPages ? 1 : 0)) {
     // Counted: every atlas starts the library once and stops it once.
     if (TTF_Init() != 0) {
         log::Error("cannot start the font library: ", TTF_GetError());
@@ -127,15 +130,15 @@ bool GlyphAtlas::Place(int w, int h, SDL_Texture** page, SDL_Rect* rect) {
             }
         }
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+                                           SDL_TEXTUREACCESS_STATIC, pageTexels_, pageTexels_);
         if (t == nullptr) {
             log::Error("cannot make a glyph page: ", SDL_GetError());
             return false;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         // Start the page transparent.
-        std::vector<Uint32> clear(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
-        SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+        std::vector<Uint32> clear(static_cast<std::size_t>(pageTexels_) * pageTexels_, 0);
+        SDL_UpdateTexture(t, nullptr, clear.data(), pageTexels_ * 4);
         pages_.push_back({t, 0, 0, 0});
     }
     return false;

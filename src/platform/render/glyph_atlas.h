@@ -30,8 +30,9 @@ class GlyphAtlas {
     static constexpr int kMinRendered = 4;
     static constexpr int kMaxRendered = 256;
 
-    // renderer may be null: metrics only.
-    GlyphAtlas(SDL_Renderer* renderer, std::string fontPath, int face);
+    // renderer may be null: metrics only. padPages: one spare column and row on each page for
+    // the software rasteriser (see Renderer::CreateTexture).
+    GlyphAtlas(SDL_Renderer* renderer, std::string fontPath, int face, bool padPages);
     ~GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
@@ -56,6 +57,7 @@ class GlyphAtlas {
     SDL_Renderer* renderer_;
     std::string fontPath_;
     int face_;
+    int pageTexels_;
     bool failed_ = false;
     bool ttfStarted_ = false;
     std::map<int, Size> sizes_;

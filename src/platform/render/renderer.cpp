@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "platform/log/log.h"
@@ -42,8 +43,9 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, const Options& op
         log::Error("cannot create a renderer: ", SDL_GetError());
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(impl->sdl, SDL_BLENDMODE_BLEND);
-    impl->atlas = std::make_unique<GlyphAtlas>(impl->sdl, options.fontPath, options.fontFace);
+    impl->Started();
+    impl->atlas =
+        std::make_unique<GlyphAtlas>(impl->sdl, options.fontPath, options.fontFace, impl->software);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -64,8 +66,9 @@ std::unique_ptr<Renderer> Renderer::Offscreen(int width, int height, const Optio
         log::Error("cannot create the software renderer: ", SDL_GetError());
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(impl->sdl, SDL_BLENDMODE_BLEND);
-    impl->atlas = std::make_unique<GlyphAtlas>(impl->sdl, options.fontPath, options.fontFace);
+    impl->Started();
+    impl->atlas =
+        std::make_unique<GlyphAtlas>(impl->sdl, options.fontPath, options.fontFace, impl->software);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -84,22 +87,28 @@ TextureId Renderer::LoadTexture(const std::string& pngPath) {
         log::Error("cannot load the picture ", pngPath, ": ", IMG_GetError());
         return 0;
     }
-    if (loaded->w > kMaxTextureSide || loaded->h > kMaxTextureSide) {
-        log::Error("the picture ", pngPath, " is larger than ", kMaxTextureSide, " pixels a side");
-        SDL_FreeSurface(loaded);
-        return 0;
-    }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(impl_->sdl, loaded);
-    const int w = loaded->w, h = loaded->h;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA8888, 0);
     SDL_FreeSurface(loaded);
-    if (t == nullptr) {
-        log::Error("cannot use the picture ", pngPath, ": ", SDL_GetError());
+    if (rgba == nullptr) {
+        log::Error("cannot read the pixels of ", pngPath, ": ", SDL_GetError());
         return 0;
     }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    const TextureId id = impl_->nextId++;
-    impl_->textures[id] = {t, w, h, false};
-    return id;
+    std::vector<std::uint32_t> pixels;
+    const int w = rgba->w, h = rgba->h;
+    if (w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide) {
+        pixels.resize(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(
+                &pixels[static_cast<std::size_t>(y) * w],
+                static_cast<const char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                static_cast<std::size_t>(w) * 4);
+    }
+    SDL_FreeSurface(rgba);
+    if (pixels.empty()) {
+        log::Error("the picture ", pngPath, " has an unusable size ", w, "x", h);
+        return 0;
+    }
+    return CreateTexture(w, h, pixels);
 }
 
 TextureId Renderer::CreateTexture(int width, int height, const std::vector<std::uint32_t>& rgba) {
@@ -108,13 +117,30 @@ TextureId Renderer::CreateTexture(int width, int height, const std::vector<std::
         log::Error("texture of ", width, "x", height, " with ", rgba.size(), " pixels refused");
         return 0;
     }
-    SDL_Texture* t = SDL_CreateTexture(impl_->sdl, SDL_PIXELFORMAT_RGBA8888,
-                                       SDL_TEXTUREACCESS_STATIC, width, height);
+    // SDL's software rasteriser maps u = 0..1 onto texels 0..w-1, reaching the last texel only
+    // at u = 1. One extra column and row, copies of the edge, make texel i cover i/w..(i+1)/w
+    // as with every other renderer.
+    const int pad = impl_->software ? 1 : 0;
+    const int tw = width + pad, th = height + pad;
+    std::vector<std::uint32_t> padded;
+    const std::uint32_t* data = rgba.data();
+    if (pad != 0) {
+        padded.resize(static_cast<std::size_t>(tw) * th);
+        for (int y = 0; y < th; ++y) {
+            const int sy = std::min(y, height - 1);
+            for (int x = 0; x < tw; ++x)
+                padded[static_cast<std::size_t>(y) * tw + x] =
+                    rgba[static_cast<std::size_t>(sy) * width + std::min(x, width - 1)];
+        }
+        data = padded.data();
+    }
+    SDL_Texture* t =
+        SDL_CreateTexture(impl_->sdl, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, tw, th);
     if (t == nullptr) {
         log::Error("cannot create a texture: ", SDL_GetError());
         return 0;
     }
-    SDL_UpdateTexture(t, nullptr, rgba.data(), width * 4);
+    SDL_UpdateTexture(t, nullptr, data, tw * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     const TextureId id = impl_->nextId++;
     impl_->textures[id] = {t, width, height, false};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "platform/render/geometry_batch.h"
 #include "platform/render/glyph_atlas.h"
@@ -29,6 +30,7 @@ struct Renderer::Impl {
 
     SDL_Surface* surface = nullptr;  // offscreen output
     SDL_Renderer* sdl = nullptr;
+    bool software = false;  // SDL's software rasteriser
     Options options;
     std::unique_ptr<GlyphAtlas> atlas;
     std::map<TextureId, Texture> textures;
@@ -43,6 +45,14 @@ struct Renderer::Impl {
         for (auto& [id, t] : textures) SDL_DestroyTexture(t.texture);
         if (sdl) SDL_DestroyRenderer(sdl);
         if (surface) SDL_FreeSurface(surface);
+    }
+
+    void Started() {
+        SDL_RendererInfo info{};
+        software =
+            SDL_GetRendererInfo(sdl, &info) == 0 && ((info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
+                                                     std::string_view(info.name) == "software");
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     }
 
     const Texture* Find(TextureId id) const {
