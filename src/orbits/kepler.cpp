@@ -50,6 +50,7 @@ double BisectElliptical(double M, double e) {
 struct RawSolve {
     double value;
     bool converged;
+    double s, c;  // sin and cos (or sinh and cosh) at value
 };
 
 // The plain iteration with its restarts at M nudged up by 1e-5.
@@ -58,20 +59,34 @@ RawSolve RawElliptical(double M, double e, int count) {
         double E = M;
         double s = std::sin(E), c = std::cos(E);
         // The first iteration is taken from sin 0, cos 0 and returns M itself.
-        if (std::fabs(E - e * s - M) < Kepler::tolerance) return {E, true};
+        if (std::fabs(E - e * s - M) < Kepler::tolerance) return {E, true, s, c};
         int budget = count * Kepler::maxIterations - 1;
         for (int i = 0; i < budget; ++i) {
-            double next = E - (E - e * s - M) / (1 - e * c);
-            s = std::sin(next);
-            c = std::cos(next);
-            E = next;
-            if (std::fabs(E - e * s - M) < Kepler::tolerance) return {E, true};
+            E = E - (E - e * s - M) / (1 - e * c);
+            s = std::sin(E);
+            c = std::cos(E);
+            if (std::fabs(E - e * s - M) < Kepler::tolerance) return {E, true, s, c};
         }
-        if (count > 3) return {E, false};
+        if (count > 3) return {E, false, s, c};
         M += 0.00001;
         ++count;
     }
 }
+
+// sinh and cosh from one exponential.
+void SinhCosh(double H, double& sh, double& ch) {
+    if (std::fabs(H) < 0.5) {
+        sh = std::sinh(H);  // the exponential form cancels near 0
+        ch = std::cosh(H);
+        return;
+    }
+    double x = std::exp(H), inv = 1 / x;
+    sh = (x - inv) / 2;
+    ch = (x + inv) / 2;
+}
+
+// Below this slope a Newton step from the tolerance is not yet precise enough.
+constexpr double kFlatSlope = 0.3;
 
 }  // namespace
 
@@ -181,11 +196,22 @@ double Kepler::NewtonElliptical(double M, double e, int count) {
     if (!(e >= 0 && e < 1) || !std::isfinite(M)) return raw.value;
     // The root lies within e of M; a nudged restart can wander outside, so bisect there.
     double lo = M - e, hi = M + e;
-    double E = raw.value;
-    if (!raw.converged || !(E >= lo && E <= hi)) E = BisectElliptical(M, e);
-    // More Newton steps: the tolerance alone leaves metres of error on large orbits. Near
-    // e = 1 and periapsis the slope is small and one step is not always enough.
-    double f = EllipticResidual(E, e, M);
+    double E = raw.value, s = raw.s, c = raw.c;
+    if (!raw.converged || !(E >= lo && E <= hi)) {
+        E = BisectElliptical(M, e);
+        s = std::sin(E);
+        c = std::cos(E);
+    }
+    // Finish past the tolerance, which alone leaves metres of error on large orbits: one
+    // Halley step (cubic) from where the solve stopped, and in the flat region near
+    // periapsis at e close to 1 further checked Newton steps.
+    double f = E - e * s - M;
+    if (f == 0) return E;
+    double slope = 1 - e * c;
+    if (slope > kFlatSlope) {
+        double next = E - 2 * f * slope / (2 * slope * slope - f * e * s);
+        return (next >= lo && next <= hi) ? next : E;
+    }
     for (int i = 0; i < 8 && f != 0; ++i) {
         double next = E - f / (1 - e * std::cos(E));
         if (!(next >= lo && next <= hi)) break;
@@ -202,15 +228,18 @@ double Kepler::NewtonHyperbolic(double M, double e) {
     // into the flat region around 0 and overflow.
     if (M < 0) return -NewtonHyperbolic(-M, e);
     double H = std::log(2 * M / e + 1.8);
+    double sh, ch;
+    SinhCosh(H, sh, ch);
     double next = 0;
     bool converged = false;
     for (int i = 0; i < 20 * maxIterations; ++i) {
-        next = H - (e * std::sinh(H) - H - M) / (e * std::cosh(H) - 1);
-        if (std::fabs(HyperbolicResidual(next, e, M)) < tolerance) {
+        next = H - (e * sh - H - M) / (e * ch - 1);
+        SinhCosh(next, sh, ch);
+        H = next;
+        if (std::fabs(e * sh - next - M) < tolerance) {
             converged = true;
             break;
         }
-        H = next;
     }
     if (!(e > 1) || !std::isfinite(M)) return next;
     double hi = std::asinh(M / (e - 1));  // e sinh H - H >= (e - 1) sinh H
@@ -225,8 +254,15 @@ double Kepler::NewtonHyperbolic(double M, double e) {
                 hi = mid;
         }
         next = lo + (hi - lo) / 2;
+        SinhCosh(next, sh, ch);
     }
-    double f = HyperbolicResidual(next, e, M);
+    double f = e * sh - next - M;
+    if (f == 0) return next;
+    double slope = e * ch - 1;
+    if (slope > kFlatSlope) {
+        double polished = next - 2 * f * slope / (2 * slope * slope - f * e * sh);
+        return std::isfinite(polished) ? polished : next;
+    }
     for (int i = 0; i < 8 && f != 0; ++i) {
         double polished = next - f / (e * std::cosh(next) - 1);
         double fPolished = HyperbolicResidual(polished, e, M);

@@ -111,8 +111,18 @@ Orbit::Orbit(const Double3& posIn, const Double3& velIn, double timeIn_,
         stopTimeWarpTime = timeIn;
         return;
     }
+    CacheEvaluationTerms();
     GetOrbitType(timeIn, lastPlanet);
     stopTimeWarpTime = GetStopTimeWarpTime();
+}
+
+void Orbit::CacheEvaluationTerms() {
+    const double e = eccentricity;
+    sqrtEPlus1_ = std::sqrt(1 + e);
+    sqrtEMinus1_ = std::sqrt(std::fabs(1 - e));
+    sqrtShape_ = std::sqrt(std::fabs(1 - e * e));
+    cosArg_ = std::cos(argumentOfPeriapsis);
+    sinArg_ = std::sin(argumentOfPeriapsis);
 }
 
 Orbit::Orbit(const Double3& posIn, const Double3& velIn, const CelestialBodyData* planet_)
@@ -133,11 +143,40 @@ void Orbit::UpdateDynamicVariables(double newTime) {
     double E =
         Kepler::GetEccentricAnomaly((newTime - periapsisPassageTime) * meanMotion, eccentricity);
     if (std::isnan(E)) return;
-    double v = Kepler::GetTrueAnomaly(E, eccentricity);
-    double r = Kepler::GetRadius(semiLatusRectum, eccentricity, v);
-    Double3 pos = Kepler::GetPosition(r, v, argumentOfPeriapsis);
-    Double3 vel =
-        Kepler::GetVelocity(semiMajorAxis, r, meanMotion, E, v, eccentricity, argumentOfPeriapsis);
+    const double e = eccentricity, a = semiMajorAxis;
+    double v;
+    Double3 pos, vel;
+    if (e < 1 || e > 1) {
+        // The same values as GetTrueAnomaly, GetRadius, GetPosition and GetVelocity, from the
+        // half-angle functions of E alone: one solve and one trigonometric pair per time.
+        double half = E / 2, sh, ch, sinE, cosE;
+        if (e < 1) {
+            sh = std::sin(half);
+            ch = std::cos(half);
+            v = 2 * std::atan2(sqrtEPlus1_ * sh, sqrtEMinus1_ * ch);
+            sinE = 2 * sh * ch;
+            cosE = 1 - 2 * sh * sh;
+        } else {
+            sh = std::sinh(half);
+            ch = std::cosh(half);
+            v = 2 * std::atan2(sqrtEPlus1_ * sh, sqrtEMinus1_ * ch);
+            sinE = 2 * sh * ch;
+            cosE = 1 + 2 * sh * sh;
+        }
+        // In the periapsis frame: position a (cos E - e, sqrt(1 - e^2) sin E) for an ellipse,
+        // a (cosh H - e, -sqrt(e^2 - 1) sinh H) for a hyperbola (a < 0).
+        double px = a * (cosE - e), py = (e < 1 ? a : -a) * sqrtShape_ * sinE;
+        double r = a * (1 - e * cosE);
+        double speed = a * a * meanMotion / r;
+        double wx = -sinE * speed, wy = cosE * sqrtShape_ * speed;
+        pos = {cosArg_ * px - sinArg_ * py, sinArg_ * px + cosArg_ * py, 0};
+        vel = {cosArg_ * wx - sinArg_ * wy, sinArg_ * wx + cosArg_ * wy, 0};
+    } else {
+        v = Kepler::GetTrueAnomaly(E, e);
+        double r = Kepler::GetRadius(semiLatusRectum, e, v);
+        pos = Kepler::GetPosition(r, v, argumentOfPeriapsis);
+        vel = Kepler::GetVelocity(a, r, meanMotion, E, v, e, argumentOfPeriapsis);
+    }
     // Far out on a hyperbola cosh can overflow; keep the last good state then.
     if (!Finite(pos) || !Finite(vel)) return;
     eccentricAnomnalyOut = E;

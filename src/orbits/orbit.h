@@ -115,7 +115,11 @@ class Orbit {
     void ComputeShape(const Double3& posIn, const Double3& velIn);
     double PlanetSOI() const;
 
+    void CacheEvaluationTerms();
+
     bool evaluable_ = true;
+    // Constant factors of every evaluation, worked out once.
+    double sqrtEPlus1_ = 0, sqrtEMinus1_ = 0, sqrtShape_ = 0, cosArg_ = 1, sinArg_ = 0;
 };
 
 }  // namespace apo::orbits
