@@ -2,6 +2,7 @@
 // loop over the registered scenes and, for tests and demos, replays scripted input and saves
 // pictures of chosen frames.
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "test_scene.h"
 
 #ifdef APOAPSIS_HAS_GAME
+#include "build/ui/build_scene.h"
 #include "game/scenes/register_scenes.h"
 #endif
 
@@ -32,7 +34,7 @@ namespace {
 
 using namespace apo;
 
-int Run(const apoapsis::CommandLine& cl) {
+int Run(const apoapsis::CommandLine& cl, const std::string& design) {
     app::DataDirectory dataDir(cl.dataDir.empty() ? app::DataDirectory::DefaultPath() : cl.dataDir);
     if (!dataDir.Valid()) {
         std::cerr << "apoapsis: the data directory " << dataDir.Root() << " cannot be used\n";
@@ -96,6 +98,10 @@ int Run(const apoapsis::CommandLine& cl) {
     services.Set(application.get());
     services.Set(&dataDir);
     services.Set(&runOptions);
+#ifdef APOAPSIS_HAS_GAME
+    build::DesignToOpen designToOpen{design};
+    services.Set(&designToOpen);
+#endif
 
     engine::SceneRegistry& registry = engine.Registry();
     apoapsis::RegisterTestScene(registry, "Test");
@@ -170,6 +176,18 @@ int Run(const apoapsis::CommandLine& cl) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // --design FILE opens the Build scene with that design (until the save menu exists).
+    std::string design;
+    if (auto it = std::find(args.begin(), args.end(), "--design"); it != args.end()) {
+        if (it + 1 == args.end()) {
+            std::cerr << "apoapsis: --design needs a design file\n";
+            return 2;
+        }
+        design = *(it + 1);
+        args.erase(it, it + 2);
+        if (std::find(args.begin(), args.end(), "--scene") == args.end())
+            args.insert(args.end(), {"--scene", "Build"});
+    }
     std::string error;
     const auto cl = apo::apoapsis::ParseCommandLine(args, &error);
     if (!cl) {
@@ -180,5 +198,5 @@ int main(int argc, char** argv) {
         std::cout << apo::apoapsis::Usage();
         return 0;
     }
-    return Run(*cl);
+    return Run(*cl, design);
 }
