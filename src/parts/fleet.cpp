@@ -104,6 +104,7 @@ void Fleet::DestroyVessel(Vessel* vessel) {
     for (Part* p : vessel->partsManager.parts)
         if (p->vessel == vessel) p->vessel = nullptr;
     vessel->partsManager.parts.clear();
+    vessel->partsManager.DestroyGroups();
     if (MainVessel() == vessel) SetMainVessel(nullptr);
     if (physics::Body* body = vessel->Body()) {
         for (auto& p : parts_)
@@ -245,8 +246,8 @@ int& Fleet::ConnectionCounter() {
 }
 
 void Fleet::CollectGarbage() {
+    deadVessels_.clear();  // first: their managers may still name parts
     deadParts_.clear();
-    deadVessels_.clear();
 }
 
 }  // namespace apo::parts

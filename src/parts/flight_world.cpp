@@ -139,10 +139,15 @@ void FlightWorld::SyncFlights() {
     }
 }
 
+double FlightWorld::StepSeconds() const {
+    return std::round(double(fixedDeltaTime) * 1e7) / 1e7;
+}
+
 void FlightWorld::Step() {
     PhysicsStep();
-    sceneTime += fixedDeltaTime;
-    globalTime += fixedDeltaTime;
+    ++steps_;
+    sceneTime = double(steps_) * StepSeconds();
+    globalTime += StepSeconds();
     FrameWork();
 }
 
@@ -150,7 +155,8 @@ void FlightWorld::WarpFor(double seconds, double rate) {
     if (!game::Ref::timeWarping) EnterTimeWarpMode();
     const int frames = int(std::ceil(seconds / fixedDeltaTime - 1e-9));
     for (int i = 0; i < frames; ++i) {
-        sceneTime += fixedDeltaTime;
+        ++steps_;
+        sceneTime = double(steps_) * StepSeconds();
         globalTime += double(float(fixedDeltaTime * float(rate)));
         if (VesselFlight* main = MainFlight(); main && !main->orbits.empty()) {
             const double stop = main->orbits.front().stopTimeWarpTime;

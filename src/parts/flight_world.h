@@ -109,6 +109,8 @@ class FlightWorld {
 
   private:
     void PhysicsStep();
+    // Clock seconds of one step: the step as a decimal, so clocks count whole seconds.
+    double StepSeconds() const;
     void FrameWork();
     void UpdateGround();
     void UpdateMainVesselHeight();
@@ -124,6 +126,7 @@ class FlightWorld {
     double groundAngle_ = 0;
     orbits::Double3 groundOffset_;
     std::vector<std::unique_ptr<VesselFlight>> flights_;
+    long long steps_ = 0;
 };
 
 }  // namespace apo::parts

@@ -64,8 +64,10 @@ class PartsManager {
     // Scene time at which damage comes back on; negative when nothing is pending.
     double enableDamageAt = -1;
 
-  private:
+    // Destroys every resource group of this vessel.
     void DestroyGroups();
+
+  private:
     Vessel* owner_;
 };
 

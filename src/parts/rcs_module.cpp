@@ -86,8 +86,11 @@ bool RcsModule::NormalFromNode(const std::vector<int>& path, std::string& error)
         chain.push_back(node);
     }
     Vec2 n{-1, 0};
+    // Only the flips of a scale turn a direction (a plume may rest at scale 0).
+    auto sign = [](float s) { return s < 0 ? -1.0f : 1.0f; };
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        n = engine::Rotate({n.x * (*it)->scale.x, n.y * (*it)->scale.y}, (*it)->rotation);
+        n = engine::Rotate({n.x * sign((*it)->scale.x), n.y * sign((*it)->scale.y)},
+                           (*it)->rotation);
     if (!physics::IsFinite(n) || n.SqrLength() < 1e-12f) {
         error = "thrustNode has no direction";
         return false;
