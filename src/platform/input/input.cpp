@@ -77,6 +77,9 @@ bool Input::Apply(const Event& e) {
             }
             auto slot = slots_.Acquire(e.finger);
             if (!slot) {
+                // A slot whose finger was lifted this frame is free next frame: wait for it.
+                for (const Touch& t : touches_)
+                    if (Finished(t.phase)) return false;
                 log::Debug("a sixth finger is down; it is not tracked");
                 return true;
             }
