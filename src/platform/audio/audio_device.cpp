@@ -1,5 +1,7 @@
 #include "platform/audio/audio_device.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -34,6 +36,15 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const Options& options) {
     }
     log::Info("Sound is silent: ", why);
     return Silent();
+}
+
+void AudioDevice::SetListenerVolume(float volume) {
+    if (std::isnan(volume)) {
+        log::Warning("Listener volume that is not a number ignored");
+        return;
+    }
+    listenerVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    ApplyListenerVolume();
 }
 
 }  // namespace apo::audio

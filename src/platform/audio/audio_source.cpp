@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/audio_device.h"
 #include "platform/log/log.h"
 
 namespace apo::audio {
@@ -43,15 +42,6 @@ void AudioSource::SetPosition(float x, float y, float z) {
         return;
     }
     ApplyPosition(true, x, y, z);
-}
-
-void AudioDevice::SetListenerVolume(float volume) {
-    if (std::isnan(volume)) {
-        log::Warning("Listener volume that is not a number ignored");
-        return;
-    }
-    listenerVolume_ = std::clamp(volume, 0.0f, 1.0f);
-    ApplyListenerVolume();
 }
 
 }  // namespace apo::audio

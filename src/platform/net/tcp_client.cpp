@@ -244,9 +244,16 @@ struct TcpClient::Impl {
     void FinishClose() {
         if (tls && GetStateLocked() == State::Connected) {
             // Say goodbye on the TLS layer, but do not wait long for the server's answer.
-            timer.expires_after(std::chrono::milliseconds(200));
-            timer.async_wait([this](const asio::error_code&) { CloseSocket(); });
-            tls->async_shutdown([this](const asio::error_code&) { CloseSocket(); });
+            // The pending read must finish (aborted) before the shutdown uses the stream.
+            asio::error_code ignored;
+            Lowest().cancel(ignored);
+            asio::post(io, [this] {
+                timer.expires_after(std::chrono::milliseconds(200));
+                timer.async_wait([this](const asio::error_code& ec) {
+                    if (!ec) CloseSocket();
+                });
+                tls->async_shutdown([this](const asio::error_code&) { CloseSocket(); });
+            });
             return;
         }
         CloseSocket();

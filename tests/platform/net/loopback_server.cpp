@@ -95,10 +95,12 @@ ServerConnection::~ServerConnection() {
 
 long ServerConnection::Receive(char* buffer, size_t size, std::chrono::milliseconds timeout) {
     if (fd_ < 0) return -1;
-    if (ssl_ && SSL_pending(AsSsl(ssl_)) > 0) return SSL_read(AsSsl(ssl_), buffer, int(size));
-    if (!WaitReadable(fd_, timeout)) return -1;
-    if (ssl_) return SSL_read(AsSsl(ssl_), buffer, static_cast<int>(size));
-    return ::recv(fd_, buffer, size, 0);
+    if (!ssl_) return WaitReadable(fd_, timeout) ? ::recv(fd_, buffer, size, 0) : -1;
+    if (SSL_pending(AsSsl(ssl_)) == 0 && !WaitReadable(fd_, timeout)) return -1;
+    int n = SSL_read(AsSsl(ssl_), buffer, static_cast<int>(size));
+    if (n > 0) return n;
+    // 0 only for the peer's close notice; a bare end of stream counts as an error.
+    return SSL_get_error(AsSsl(ssl_), n) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
 }
 
 bool ServerConnection::Send(std::string_view bytes) {
@@ -135,7 +137,7 @@ bool ServerConnection::ReadToEnd(std::string& out, std::chrono::milliseconds tim
         if (!ssl_ && !WaitReadable(fd_, timeout)) return false;
         long n = Receive(chunk, sizeof chunk, timeout);
         if (n == 0) return true;
-        if (n < 0) return ssl_ != nullptr;  // TLS reports the peer's close as an error
+        if (n < 0) return false;  // time-out, or (TLS) the peer left without saying goodbye
         out.append(chunk, static_cast<size_t>(n));
     }
 }

@@ -32,7 +32,7 @@ class ServerConnection {
     // Bytes up to and without the next "\n"; nothing at end of stream or after the time-out.
     std::optional<std::string> ReadLine(
         std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    // Reads until the peer closes; false on time-out.
+    // Reads until the peer closes; false on time-out or, over TLS, a close without its notice.
     bool ReadToEnd(std::string& out, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void Close();
 

@@ -241,5 +241,31 @@ TEST_F(TcpClientTlsTest, TrustedServerTalksAndUntrustedOrMisnamedIsRefused) {
     }
 }
 
+TEST_F(TcpClientTlsTest, CloseEndsTheTlsSessionInOrderAfterSendingEverything) {
+    std::string received;
+    std::atomic<bool> done{false}, clean{false};
+    LoopbackServer server(
+        [&](ServerConnection& c) {
+            clean = c.ReadToEnd(received);
+            done = true;
+        },
+        &cert_);
+    TcpClient::Options options;
+    options.tls = true;
+    options.tlsExtraCaFile = cert_.certFile;
+    TcpClient client(options);
+    ASSERT_TRUE(client.Connect("localhost", server.Port(), 2000ms).Ok());
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        std::string line = "line " + std::to_string(i);
+        ASSERT_TRUE(client.WriteLine(line));
+        expected += line + "\n";
+    }
+    client.Close();
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    EXPECT_TRUE(clean);
+    EXPECT_EQ(received, expected);
+}
+
 }  // namespace
 }  // namespace apo::net
