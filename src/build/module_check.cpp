@@ -31,7 +31,11 @@ class Checker {
 
   private:
     bool Fail(std::string_view key, const std::string& why) {
-        if (error_) *error_ = where_ + (key.empty() ? "" : "." + std::string(key)) + ": " + why;
+        if (!error_) return false;
+        std::string text = where_;
+        if (!key.empty()) text.append(".").append(key);
+        text.append(": ").append(why);
+        *error_ = std::move(text);
         return false;
     }
 

@@ -225,6 +225,7 @@ bool ReadBody(detail::Reader& in, const json::Json& v, PartData& part) {
                            "leads to no node of the picture");
     part.OnValidate();
     part.TransferSurfaces();
+    part.reach = part.Reach();
     return detail::CheckModules(part, in.error());
 }
 

@@ -1,5 +1,6 @@
 #include "build/part_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +16,18 @@ const PartData::ModuleRecord* PartData::Template::FindModule(std::string_view ty
     for (const ModuleRecord& m : modules)
         if (m.type == type) return &m;
     return nullptr;
+}
+
+float PartData::Reach() const {
+    if (reach >= 0) return reach;
+    float r = 0;
+    for (const Area& a : areas)
+        r = std::max({r, a.start.Length(), (a.start + a.size).Length(),
+                      Vec2{a.start.x, a.start.y + a.size.y}.Length(),
+                      Vec2{a.start.x + a.size.x, a.start.y}.Length()});
+    for (const AttachmentSurface& s : attachmentSurfaces)
+        r = std::max({r, s.start.Length(), (s.start + s.size).Length()});
+    return r;
 }
 
 std::string FloatText(float value) {

@@ -136,6 +136,12 @@ class PartData {
     // Sets angleRad of free-standing drag surfaces from angleDeg.
     void OnValidate();
 
+    // Largest distance of any area corner or surface end from the part's origin, whatever the
+    // orientation: parts further apart than their reaches cannot touch. Set by the catalogue
+    // loader; computed on the spot while negative.
+    float reach = -1;
+    float Reach() const;
+
     // Convenience for the launch checks and the catalogue listing.
     float Mass() const { return partTemplate ? partTemplate->mass : 0; }
 };

@@ -105,7 +105,7 @@ void PartGrid::PlacePart(std::unique_ptr<PlacedPart> newPart, bool placeActive) 
         if (placed->partData) {
             for (const auto& s : placed->partData->attachmentSurfaces)
                 for (const auto& b : parts) {
-                    if (!b->partData) continue;
+                    if (!b->partData || PlacedPart::FarApart(*placed, *b)) continue;
                     for (const auto& t : b->partData->attachmentSurfaces)
                         if (PlacedPart::SurfacesConnect(*placed, s, *b, t) > 0) {
                             b->UpdateConnected(parts);
@@ -154,7 +154,7 @@ void PartGrid::RemovePart(const PlacedPart* partToRemove) {
     if (!removed->partData) return;
     for (const auto& s : removed->partData->attachmentSurfaces)
         for (const auto& b : parts) {
-            if (!b->partData) continue;
+            if (!b->partData || PlacedPart::FarApart(*removed, *b)) continue;
             for (const auto& t : b->partData->attachmentSurfaces)
                 if (PlacedPart::SurfacesConnect(*removed, s, *b, t) > 0) {
                     b->UpdateConnected(parts);

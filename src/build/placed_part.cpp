@@ -38,7 +38,7 @@ bool PlacedPart::IsInside(Vec2 a, const PlacedPart& b, float edge) {
 }
 
 bool PlacedPart::IsOverplaing(const PlacedPart& a, const PlacedPart& b) {
-    if (!a.partData || !b.partData) return false;
+    if (FarApart(a, b)) return false;
     for (const PartData::Area& areaA : a.partData->areas) {
         if (areaA.hitboxOnly) continue;
         const Vec2 a1 = a.GetWorldPosition(areaA.start);
@@ -75,23 +75,45 @@ float PlacedPart::SurfacesConnect(const PlacedPart& partA, const PartData::Attac
                            sB);
 }
 
+bool PlacedPart::FarApart(const PlacedPart& a, const PlacedPart& b) {
+    if (!a.partData || !b.partData) return true;
+    // Surfaces within 0.1 of each other still attach.
+    const float reach = a.partData->Reach() + b.partData->Reach() + 0.2f;
+    return (a.position - b.position).SqrLength() > reach * reach;
+}
+
+namespace {
+
+std::vector<const PlacedPart*> Near(const PlacedPart& self, const PartList& parts) {
+    std::vector<const PlacedPart*> near;
+    for (const auto& b : parts)
+        if (b && b.get() != &self && !PlacedPart::FarApart(self, *b)) near.push_back(b.get());
+    return near;
+}
+
+}  // namespace
+
 void PlacedPart::UpdateConnected(const PartList& parts) {
     if (!partIcon || !partData) return;
+    const std::vector<const PlacedPart*> near = Near(*this, parts);
     for (std::size_t s = 0; s < partData->attachmentSurfaces.size(); ++s)
-        UpdateSuraface(int(s), parts);
+        UpdateSuraface(int(s), near);
 }
 
 void PlacedPart::UpdateSuraface(int surfaceA, const PartList& parts) {
+    if (!partIcon || !partData) return;
+    UpdateSuraface(surfaceA, Near(*this, parts));
+}
+
+void PlacedPart::UpdateSuraface(int surfaceA, const std::vector<const PlacedPart*>& near) {
     if (!partIcon || !partData || surfaceA < 0 ||
         std::size_t(surfaceA) >= partData->attachmentSurfaces.size())
         return;
     const PartData::AttachmentSurface& mine = partData->attachmentSurfaces[std::size_t(surfaceA)];
     float sum = 0;
-    for (const auto& b : parts) {
-        if (!b || !b->partData || b.get() == this) continue;
+    for (const PlacedPart* b : near)
         for (const PartData::AttachmentSurface& t : b->partData->attachmentSurfaces)
             sum += std::max(0.0f, SurfacesConnect(*this, mine, *b, t));
-    }
     for (const PartData::AttachmentSprite& sprite : partData->attachmentSprites) {
         if (sprite.surfaceId == -1)
             partIcon->SetActive(sprite.path, sprite.inverse);

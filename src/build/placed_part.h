@@ -47,10 +47,16 @@ class PlacedPart {
                                  const Orientation& orientationB,
                                  const PartData::AttachmentSurface& surfaceB);
 
+    // Whether two parts lie too far apart to touch or overlap (a cheap test before the exact ones).
+    static bool FarApart(const PlacedPart& a, const PlacedPart& b);
+
     // With an icon: UpdateSuraface for each attachment surface in order.
     void UpdateConnected(const PartList& parts);
     // Shows or hides the attachment sprites of surface surfaceA given the parts around.
     void UpdateSuraface(int surfaceA, const PartList& parts);
+
+  private:
+    void UpdateSuraface(int surfaceA, const std::vector<const PlacedPart*>& near);
 };
 
 }  // namespace apo::build

@@ -282,3 +282,40 @@ TEST_F(GridTest, HeldPartsTurnAboutTheirPivot) {
 
 }  // namespace
 }  // namespace apo::build
+
+namespace apo::build {
+namespace {
+
+// The quick distance test must never hide a real contact: every pair that attaches or
+// overlaps (found here from the rectangles directly) is "near".
+TEST_F(GridTest, FarApartNeverHidesAContact) {
+    const std::vector<Orientation> turns = {{1, 1, 0}, {-1, 1, -90}, {1, -1, -180}, {-1, -1, -270}};
+    auto box = [](const PlacedPart& p, Vec2& lo, Vec2& hi) {
+        const auto& a = p.partData->areas[0];
+        const Vec2 c1 = p.GetWorldPosition(a.start), c2 = p.GetWorldPosition(a.start + a.size);
+        lo = {std::min(c1.x, c2.x), std::min(c1.y, c2.y)};
+        hi = {std::max(c1.x, c2.x), std::max(c1.y, c2.y)};
+    };
+    int contacts = 0;
+    for (const Orientation& o : turns)
+        for (float x = -4; x <= 4; x += 0.25f)
+            for (float y = -4; y <= 4; y += 0.25f) {
+                PlacedPart a(nullptr, {0, 0}, {}, Part("Wide"));
+                PlacedPart b(nullptr, {x, y}, o, Part("Block"));
+                Vec2 alo, ahi, blo, bhi;
+                box(a, alo, ahi);
+                box(b, blo, bhi);
+                bool contact = blo.x < ahi.x - 0.01f && alo.x < bhi.x - 0.01f &&
+                               blo.y < ahi.y - 0.01f && alo.y < bhi.y - 0.01f;
+                for (const auto& s : a.partData->attachmentSurfaces)
+                    for (const auto& t : b.partData->attachmentSurfaces)
+                        contact = contact || PlacedPart::SurfacesConnect(a, s, b, t) > 0;
+                if (!contact) continue;
+                ++contacts;
+                EXPECT_FALSE(PlacedPart::FarApart(a, b)) << x << " " << y << " " << o.z;
+            }
+    EXPECT_GT(contacts, 100);
+}
+
+}  // namespace
+}  // namespace apo::build

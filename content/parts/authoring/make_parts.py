@@ -150,14 +150,20 @@ def template(mass, visual, modules, com=(0, 0), cod=(0, 0), colliders=None):
 # ---------------------------------------------------------------------------------------------
 # Command
 
+def across(y, bottom_w, top_w, top_y, inset=0.04):
+    """A panel line across a trapezoid of the given widths at height y, kept inside it."""
+    half = (bottom_w + (top_w - bottom_w) * y / top_y) / 2 - inset
+    return [(-half, y), (half, y)]
+
+
 def pod_capsule():
     w, h = 2.0, 1.5
     shell = node("shell", [
         trap(0, h - 0.25, w, 0.9, OFFWHITE, **grad(WHITE), **outlined()),
         trap(h - 0.25, h, 0.9, 0.8, LIGHT, **outlined()),
         rect(-w / 2, 0, w, 0.14, DARK, **outlined(0.025)),  # heat shield
-        line([(-0.93, 0.45), (0.93, 0.45)], MID, 0.02),
-        line([(-0.7, 1.0), (0.7, 1.0)], MID, 0.02),
+        line(across(0.45, w, 0.9, h - 0.25), MID, 0.02),
+        line(across(1.0, w, 0.9, h - 0.25), MID, 0.02),
         poly([(-0.28, 0.62), (0.22, 0.62), (0.16, 1.02), (-0.22, 1.02)], GLASS_DARK,
              **grad(GLASS_LIGHT, "vertical"), **outlined(0.03)),
         line([(-0.62, 0.3), (-0.62, 0.42)], INK, 0.02),
@@ -184,8 +190,8 @@ def pod_command():
         trap(0, h - 0.3, w, 1.1, OFFWHITE, **grad(WHITE), **outlined()),
         trap(h - 0.3, h, 1.1, 1.0, LIGHT, **outlined()),
         rect(-1, 0, 2, 0.16, DARK, **outlined(0.025)),
-        line([(-0.95, 0.55), (0.95, 0.55)], MID, 0.02),
-        line([(-0.74, 1.3), (0.74, 1.3)], MID, 0.02),
+        line(across(0.55, w, 1.1, h - 0.3), MID, 0.02),
+        line(across(1.3, w, 1.1, h - 0.3), MID, 0.02),
         poly([(-0.62, 0.72), (-0.2, 0.72), (-0.22, 1.12), (-0.52, 1.12)], GLASS_DARK,
              **grad(GLASS_LIGHT, "vertical"), **outlined(0.03)),
         poly([(0.2, 0.72), (0.62, 0.72), (0.52, 1.12), (0.22, 1.12)], GLASS_DARK,
