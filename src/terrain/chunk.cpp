@@ -73,9 +73,16 @@ Chunk::Chunk(const BodyTerrain& body, double from_, double size_, int LODId_, bo
                  1.0f / static_cast<float>(level.LOD * n), 1.0f / static_cast<float>(level.LOD),
                  "Default", 10, body, forMap);
     if (offset) chunckPosOffset = points.points[0];
-    colliderPoints_.reserve(points.points.size() - 1);
+    colliderPoints_.reserve(points.points.size());
     for (std::size_t i = 1; i < points.points.size(); ++i)
         colliderPoints_.push_back(points.points[i].XY());
+    // One more point, the next chunk's second: the joint vertex is then inside this chain,
+    // where the physics engine handles it, and nothing slips through between two chunks.
+    const double next = from + static_cast<double>(points.points.size() - 1) / level.LOD;
+    const double r = body.GetTerrainSamples(next, 1, 1, true)[0];
+    const double theta = 2 * std::numbers::pi * next / n;
+    colliderPoints_.push_back({static_cast<float>(std::cos(theta) * r - origin.x),
+                               static_cast<float>(std::sin(theta) * r - origin.y)});
 }
 
 Chunk::~Chunk() = default;

@@ -59,7 +59,8 @@ class Chunk {
     Chunk* secondHalf = nullptr;  // on the first half of a split
     Chunk* parentChunck = nullptr;
 
-    // The ground line of the collider, in the chunk's frame, in order of increasing angle.
+    // The ground line of the collider, in the chunk's frame, in order of increasing angle; it
+    // reaches one sample into the next chunk so the joint between the two is solid.
     const std::vector<Vec2>& ColliderPoints() const { return colliderPoints_; }
     bool HasCollider() const { return hasCollider_; }
     physics::Body* ColliderBody() const { return body_; }

@@ -85,8 +85,19 @@ std::vector<float> GenerateProfile(const ProfileRecipe& recipe) {
     const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
     const double low = *lo, span = *hi - *lo;
     std::vector<float> out(r.length);
-    for (int i = 0; i < r.length; ++i)
-        out[i] = span > 0 ? static_cast<float>((v[i] - low) / span) : 0.0f;
+    for (int i = 0; i < r.length; ++i) {
+        double value = span > 0 ? (v[i] - low) / span : 0.0;
+        for (const auto& f : r.flats) {
+            if (!(f.halfWidth > 0)) continue;
+            double d = std::fabs(static_cast<double>(i) / r.length - f.at);
+            d = std::fmod(d, 1.0);
+            d = std::min(d, 1 - d);  // around the turn
+            const double t = std::clamp((d - f.halfWidth) / f.halfWidth, 0.0, 1.0);
+            const double keep = t * t * (3 - 2 * t);
+            value = f.level * (1 - keep) + value * keep;
+        }
+        out[i] = static_cast<float>(value);
+    }
     return out;
 }
 

@@ -24,6 +24,14 @@ struct ProfileRecipe {
     int octaves = 4;           // finer layers of noise added on top
     double persistence = 0.5;  // amplitude kept from one octave to the next
     int variant = 0;           // picks an unrelated noise field
+    // Stretches held at one level (a launch site): centred at `at` (fraction of the profile),
+    // flat over +-halfWidth and blending back over as much again.
+    struct Flat {
+        double at = 0;
+        double halfWidth = 0;
+        double level = 0;
+    };
+    std::vector<Flat> flats;
 };
 
 // Values normalised so the lowest column is 0 and the highest 1.

@@ -152,6 +152,15 @@ struct Reader {
             r.octaves = Int(g, "octaves", r.octaves, gw);
             r.persistence = Number(g, "persistence", r.persistence, gw);
             r.variant = Int(g, "variant", r.variant, gw);
+            if (const Json* flats = Array(g, "flats", gw)) {
+                for (const Json& fl : *flats) {
+                    ProfileRecipe::Flat flat;
+                    flat.at = Number(fl, "at", 0, gw + ".flats");
+                    flat.halfWidth = Number(fl, "halfWidth", 0, gw + ".flats");
+                    flat.level = Number(fl, "level", 0, gw + ".flats");
+                    r.flats.push_back(flat);
+                }
+            }
             if (r.length < 2 || r.length > kMaxLength) Fail(gw + ".length must be 2 .. 1048576");
             if (r.cells < 1 || r.cells > r.length) Fail(gw + ".cells must be 1 .. length");
             if (r.octaves < 1 || r.octaves > 12) Fail(gw + ".octaves must be 1 .. 12");
@@ -162,6 +171,18 @@ struct Reader {
         return values;
     }
 };
+
+// Chunk tops sit at this height: the larger of the layers' rough maximum and the highest
+// ground found at 8 samples per unit, with a little room.
+double HighestGround(double radius, const TerrainData& d) {
+    const BodyTerrain t("", radius, d);
+    const int n = d.Length();
+    const int samples = std::min(n * 8, 1 << 22);
+    const auto h = t.GetTerrainSamples(0, static_cast<double>(samples) / n, samples, false);
+    double top = t.GetMaxTerrainHeight();
+    for (double v : h) top = std::max(top, v);
+    return std::ceil(std::max(0.0, top) * 1.01 + 1);
+}
 
 }  // namespace
 
@@ -250,8 +271,7 @@ TerrainLoad TerrainFromJson(const Json& document, double radius) {
     }
 
     d.maxTerrainHeight = in.Number(document, "maxTerrainHeight", -1, top);
-    if (d.maxTerrainHeight < 0)
-        d.maxTerrainHeight = BodyTerrain("", radius, d).GetMaxTerrainHeight();
+    if (d.maxTerrainHeight < 0) d.maxTerrainHeight = HighestGround(radius, d);
     d.unitToAngle = in.Number(document, "unitToAngle", 0, top);
     if (!(d.unitToAngle > 0))
         d.unitToAngle =
@@ -374,7 +394,7 @@ TerrainData FlatTerrain(double radius) {
         l.angularSize = static_cast<float>(size / n * 360);
         l.loadDistance = std::max(3.0 * size * unitMetres, 1500.0);
         d.detailLevels.push_back(l);
-        if (size * unitMetres < 2500 || size <= 1) break;
+        if (i >= 1 && (size * unitMetres < 2500 || size <= 1)) break;
         size /= 2;
     }
     return d;

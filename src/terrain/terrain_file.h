@@ -3,7 +3,8 @@
 //
 // A profile is stored as "heightDataArray": [values 0 .. 1] or described by
 // "generate": {"shape": "hills"|"ridges"|"craters"|"mesas", "length", "cells", "octaves",
-// "persistence", "variant"} and made when the file is loaded. Members that can be derived are
+// "persistence", "variant", "flats": [{"at", "halfWidth", "level"}]} and made when the file
+// is loaded. Members that can be derived are
 // optional: a level's angularSize (its chunk length as an arc), unitToAngle (from the radius and
 // maxTerrainHeight) and maxTerrainHeight (the rough maximum of the layers).
 

@@ -33,26 +33,27 @@ int Hash(int ix, int iy, int variant) {
     return kTable.perm[(b + (variant >> 8)) & 255];
 }
 
-// Eight unit directions at 45 degree steps.
+// Eight unit directions at 22.5 + k * 45 degrees: none is perpendicular to an axis, so noise
+// read along a line y = const never has a flat cell.
 double Grad(int hash, double dx, double dy) {
-    constexpr double d = 0.70710678118654752;
+    constexpr double a = 0.92387953251128674, b = 0.38268343236508977;
     switch (hash & 7) {
         case 0:
-            return dx;
+            return a * dx + b * dy;
         case 1:
-            return -dx;
+            return b * dx + a * dy;
         case 2:
-            return dy;
+            return -b * dx + a * dy;
         case 3:
-            return -dy;
+            return -a * dx + b * dy;
         case 4:
-            return (dx + dy) * d;
+            return -a * dx - b * dy;
         case 5:
-            return (dx - dy) * d;
+            return -b * dx - a * dy;
         case 6:
-            return (-dx + dy) * d;
+            return b * dx - a * dy;
         default:
-            return (-dx - dy) * d;
+            return a * dx - b * dy;
     }
 }
 
