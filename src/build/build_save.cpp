@@ -11,7 +11,6 @@ namespace apo::build {
 namespace {
 
 constexpr int kMaxDepth = 32;
-constexpr long long kMaxRotation = 1000000;
 
 json::Json Vec2Json(Vec2 v) {
     json::Json j = json::Json::object();
@@ -60,47 +59,17 @@ bool ReadVector(const json::Json& o, const char* key, bool withZ, Vec3& out,
            (!withZ || ReadCoordinate(*it, "z", out.z, here, error));
 }
 
-bool ReadWhole(const json::Json& o, const char* key, long long& out, const std::string& where,
-               std::string* error) {
-    auto it = o.find(key);
-    if (it == o.end()) return true;
-    bool ok = false;
-    if (it->is_number_integer()) {
-        out = it->is_number_unsigned() && it->get<unsigned long long>() > (1ull << 62)
-                  ? (1ll << 62)
-                  : it->get<long long>();
-        ok = true;
-    } else if (it->is_number_float()) {
-        const double d = it->get<double>();
-        ok = std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 1e12;
-        if (ok) out = (long long)d;
-    }
-    if (!ok && error) *error = where + "." + key + " is not a whole number";
-    return ok;
-}
-
 bool ReadOrientation(const json::Json& o, Orientation& out, const std::string& where,
                      std::string* error) {
     auto it = o.find("orientation");
     if (it == o.end()) return true;
-    const std::string here = where + ".orientation";
-    if (!it->is_object()) {
-        if (error) *error = here + " is not an object with x, y and z";
+    std::string why;
+    auto orientation = Orientation::FromJson(*it, &why);
+    if (!orientation) {
+        if (error) *error = where + ".orientation " + why;
         return false;
     }
-    long long x = 1, y = 1, z = 0;
-    if (!ReadWhole(*it, "x", x, here, error) || !ReadWhole(*it, "y", y, here, error) ||
-        !ReadWhole(*it, "z", z, here, error))
-        return false;
-    if ((x != 1 && x != -1) || (y != 1 && y != -1)) {
-        if (error) *error = here + " has a mirror sign other than 1 or -1";
-        return false;
-    }
-    if (z % 90 != 0 || z > kMaxRotation || z < -kMaxRotation) {
-        if (error) *error = here + ".z = " + std::to_string(z) + " is not a multiple of 90";
-        return false;
-    }
-    out = Orientation(int(x), int(y), int(z));
+    out = *orientation;
     return true;
 }
 

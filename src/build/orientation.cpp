@@ -99,4 +99,49 @@ bool Orientation::IsValid() const {
     return (x == 1 || x == -1) && (y == 1 || y == -1) && z % 90 == 0;
 }
 
+namespace {
+
+// A whole number member; a float with a whole value counts too.
+bool ReadWhole(const json::Json& o, const char* key, long long& out, std::string* error) {
+    auto it = o.find(key);
+    if (it == o.end()) return true;
+    bool ok = false;
+    if (it->is_number_unsigned()) {
+        ok = it->get<unsigned long long>() < (1ull << 62);
+        if (ok) out = (long long)it->get<unsigned long long>();
+    } else if (it->is_number_integer()) {
+        out = it->get<long long>();
+        ok = true;
+    } else if (it->is_number_float()) {
+        const double d = it->get<double>();
+        ok = std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 1e12;
+        if (ok) out = (long long)d;
+    }
+    if (!ok && error) *error = std::string(key) + " is not a whole number";
+    return ok;
+}
+
+}  // namespace
+
+std::optional<Orientation> Orientation::FromJson(const json::Json& value, std::string* error) {
+    constexpr long long kMaxRotation = 1000000;
+    if (!value.is_object()) {
+        if (error) *error = "is not an object with x, y and z";
+        return std::nullopt;
+    }
+    long long x = 1, y = 1, z = 0;
+    if (!ReadWhole(value, "x", x, error) || !ReadWhole(value, "y", y, error) ||
+        !ReadWhole(value, "z", z, error))
+        return std::nullopt;
+    if ((x != 1 && x != -1) || (y != 1 && y != -1)) {
+        if (error) *error = "has a mirror sign other than 1 or -1";
+        return std::nullopt;
+    }
+    if (z % 90 != 0 || z > kMaxRotation || z < -kMaxRotation) {
+        if (error) *error = "z = " + std::to_string(z) + " is not a multiple of 90 within +-1e6";
+        return std::nullopt;
+    }
+    return Orientation(int(x), int(y), int(z));
+}
+
 }  // namespace apo::build

@@ -4,6 +4,9 @@
 // (radians) into grid and world ones. Quarter turns are exact, so axis-aligned results compare
 // exactly with 0, 1 and -1.
 
+#include <optional>
+#include <string>
+
 #include "platform/engine/vector.h"
 #include "platform/json/json.h"
 
@@ -47,6 +50,9 @@ struct Orientation {
     json::Json ToJson() const;
     // True when signs are +-1 and z is a multiple of 90 (what stored files may hold).
     bool IsValid() const;
+    // Reads {"x", "y", "z"} from a stored file: absent members keep 1, 1, 0; whole numbers only,
+    // signs of +-1, z a multiple of 90 within +-1e6. nullopt with a reason otherwise.
+    static std::optional<Orientation> FromJson(const json::Json& value, std::string* error);
 };
 
 inline Vec2 operator*(Vec2 v, const Orientation& o) {
