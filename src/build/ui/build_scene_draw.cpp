@@ -224,16 +224,26 @@ void DrawDescription(render::DrawList& list, const Build& b, float scale) {
     if (!b.description.visible) return;
     const Vec2 size = b.description.backgroundSize * scale;
     const Vec2 screen = b.screenSize;
-    const Vec2 min{screen.x - size.x - 16 * scale, screen.y - size.y - 16 * scale};
+    const float nameHeight = 48 * scale;
+    // The name on a strip above the panel; the panel holds the description's lines.
+    const Vec2 min{screen.x - size.x - 16 * scale, screen.y - size.y - nameHeight - 16 * scale};
+    ScreenRect(list, {min.x, min.y + size.y}, {size.x, nameHeight}, Color::FromRgb(0x22395c, 0.96f),
+               Color::FromRgb(0x7fb2ff), 10, 3 * scale);
     ScreenRect(list, min, size, Color::FromRgb(0x0e1a2c, 0.94f), Color::FromRgb(0x7fb2ff), 10,
                3 * scale);
-    ScreenText(list, b.description.partName, {min.x + 20 * scale, min.y + size.y - 14 * scale},
-               34 * scale, Color::FromRgb(0xffd27f), 12, render::Text::Align::Left,
-               render::Text::VAlign::Top);
+    ScreenText(list, b.description.partName, {min.x + 18 * scale, min.y + size.y + nameHeight / 2},
+               32 * scale, Color::FromRgb(0xffd27f), 12, render::Text::Align::Left,
+               render::Text::VAlign::Middle);
     render::Text t;
-    ScreenText(list, b.description.partDescription,
-               {min.x + 20 * scale, min.y + size.y - 52 * scale}, 26 * scale,
-               Color::FromRgb(0xd5e3f5), 12, render::Text::Align::Left, render::Text::VAlign::Top);
+    t.space = render::Space::Screen;
+    t.text = b.description.partDescription;
+    std::erase(t.text, '\r');
+    t.position = {min.x + 18 * scale, min.y + size.y - 10 * scale, 0};
+    // The font's lines are about 1.2 of its size apart: 26 gives the panel's 32 per line.
+    t.size = 26 * scale;
+    t.color = Color::FromRgb(0xd5e3f5);
+    t.sorting = {kLayerHud, 12};
+    list.Add(t);
 }
 
 void DrawHints(render::DrawList& list, const Build& b, float scale) {
@@ -242,7 +252,8 @@ void DrawHints(render::DrawList& list, const Build& b, float scale) {
                                                                       : nullptr;
     if (!hint) return;
     const Vec2 screen = b.screenSize;
-    const Vec2 at{screen.x * 0.62f, screen.y - 60 * scale};
+    // Low on the screen, clear of the picker and the description panel.
+    const Vec2 at{screen.x * 0.62f, 170 * scale};
     ScreenText(list, hint->text, at, 30 * scale, Color::FromRgb(0xffe9a8), 14);
 }
 

@@ -36,7 +36,7 @@ struct Rect {
 };
 
 class SceneRun {
-public:
+  public:
     SceneRun(int width, int height) : engine_(std::make_unique<engine::VirtualClock>()) {
         prefs::SetGlobal(prefs::PreferenceStore::InMemory());
         renderer_ = render::Renderer::Offscreen(width, height, {});
@@ -67,8 +67,9 @@ public:
         for (int i = 0; i < n; ++i) engine_.RunFrame();
     }
     void Save(const std::string& name) {
-        if (const char* dir = std::getenv("APOAPSIS_SCREENSHOT_DIR"))
+        if (const char* dir = std::getenv("APOAPSIS_SCREENSHOT_DIR")) {
             EXPECT_TRUE(renderer_->SavePng(std::string(dir) + "/" + name));
+        }
     }
     Vec2 Screen() const { return renderer_->OutputSize(); }
     Vec2 PickerPixel(Vec2 pickerPoint) const {
@@ -83,7 +84,7 @@ public:
     input::Input input;
     BuildSceneView* view = nullptr;
 
-private:
+  private:
     engine::Engine engine_;
     std::unique_ptr<render::Renderer> renderer_;
     render::DrawList list_;
@@ -102,13 +103,14 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
     const Vec2 corner = b.pickGrid.position;
     const Rect picker{run.PickerPixel(corner + Vec2{0, -static_cast<float>(b.pickGrid.height)}),
                       run.PickerPixel(corner + Vec2{static_cast<float>(b.pickGrid.width), 1.5f})};
-    EXPECT_TRUE(picker.Inside(screen)) << picker.min.x << "," << picker.min.y << " " << picker.max.x
-                                       << "," << picker.max.y;
+    EXPECT_TRUE(picker.Inside(screen))
+        << picker.min.x << "," << picker.min.y << " " << picker.max.x << "," << picker.max.y;
     std::vector<std::pair<std::string, Rect>> controls;
     for (const auto& group : run.view->Router().uIColliders)
         for (const auto& box : group.colliders) {
             Vec2 min, extent;
-            game::InputController::ColliderRect(box, screen, run.view->Router().uiScale, min, extent);
+            game::InputController::ColliderRect(box, screen, run.view->Router().uiScale, min,
+                                                extent);
             controls.push_back({box.name, {min, min + extent}});
         }
     ASSERT_FALSE(controls.empty());
@@ -161,7 +163,8 @@ TEST(PreviewPicture, IsSavedForALook) {
     std::string error;
     auto catalogue = PartCatalogue::LoadContent("", &error);
     ASSERT_TRUE(catalogue) << error;
-    const auto texture = DesignPreview::CreatePreviewIcon(design, *catalogue, run.Renderer(), &error);
+    const auto texture =
+        DesignPreview::CreatePreviewIcon(design, *catalogue, run.Renderer(), &error);
     ASSERT_NE(texture, 0) << error;
     render::DrawList list;
     render::Sprite s;
