@@ -15,10 +15,13 @@ ActiveDragSurface::ActiveDragSurface(const PartData::DragSurface& s, const Orien
                                      float coveredArea)
     : point(s.point), size(s.size - coveredArea) {
     if (point) return;
-    float a = s.angleRad;
+    // The flips act on the outward normal (a quarter turn past the surface's own angle); flipping
+    // the stored angle itself would turn a mirrored part's surfaces inside out.
+    constexpr float kQuarter = 1.5707963f;
+    float a = s.angleRad + kQuarter;
     if (o.y == -1) a = -a;
     if (o.x == -1) a = 3.14159265f - a;
-    angleRad = a + float(o.z) * 0.017453292f;
+    angleRad = a - kQuarter + float(o.z) * 0.017453292f;
 }
 
 std::vector<float> GetSurfacesCoveredAmount(const Part& part) {

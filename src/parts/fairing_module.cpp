@@ -59,7 +59,8 @@ bool FairingModule::ReadTemplate(const json::Json& record, TemplateReader&, std:
 void FairingModule::OnPartUsed() {
     if (!part || !part->vessel) return;
     Vessel* holder = part->vessel;
-    Fleet* fleet = holder->fleet;
+    const VesselFlight* flight = VesselFlight::Of(holder);
+    const PartDatabase* database = flight ? flight->Database() : nullptr;
 
     // The fairing group: this fairing and every fairing joined to it, breadth first.
     std::vector<FairingModule*> group{this};
@@ -91,7 +92,7 @@ void FairingModule::OnPartUsed() {
     for (FairingModule* f : group) {
         const std::size_t before = halves.size();
         const float push = f->pushForce;
-        f->SplitFairing(halves);
+        f->SplitFairing(halves, database);
         for (std::size_t k = before; k < halves.size(); ++k) pushes.push_back(push);
     }
     for (std::size_t j = 0; j < halves.size(); ++j) {
@@ -103,14 +104,16 @@ void FairingModule::OnPartUsed() {
     }
     if (!halves.empty() && halves.front()->active) halves.front()->UsePart();
     // Drag surfaces follow coverage each step, so shielded parts feel the air from now on.
-    (void)fleet;
 }
 
 void FairingModule::SplitFairing(std::vector<Part*>& partsToPush) {
+    const VesselFlight* flight = VesselFlight::Of(part ? part->vessel : nullptr);
+    SplitFairing(partsToPush, flight ? flight->Database() : nullptr);
+}
+
+void FairingModule::SplitFairing(std::vector<Part*>& partsToPush, const PartDatabase* database) {
     Vessel* vessel = part ? part->vessel : nullptr;
     if (!vessel) return;
-    const VesselFlight* flight = VesselFlight::Of(vessel);
-    const PartDatabase* database = flight ? flight->Database() : nullptr;
     const PartData* halfData = (database && !fairingHalfTemplate.empty())
                                    ? database->GetPartByName(fairingHalfTemplate)
                                    : nullptr;

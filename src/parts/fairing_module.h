@@ -14,6 +14,8 @@
 
 namespace apo::parts {
 
+class PartDatabase;
+
 class FairingModule : public Module {
   public:
     std::string fairingHalfTemplate;
@@ -29,6 +31,8 @@ class FairingModule : public Module {
 
     void OnPartUsed() override;
     void SplitFairing(std::vector<Part*>& partsToPush);
+    // The halves come from this database (the fairing may already sit on a vessel of its own).
+    void SplitFairing(std::vector<Part*>& partsToPush, const PartDatabase* database);
 };
 
 }  // namespace apo::parts
