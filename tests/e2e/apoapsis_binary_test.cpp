@@ -1,0 +1,141 @@
+// The game binary as a user or a script runs it: options, headless pictures, scripted input.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/run_process.h"
+
+namespace apo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ApoapsisBinary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("apo-e2e-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    ProcessResult Game(std::vector<std::string> args) {
+        return RunProcess(APOAPSIS_BIN, args, {{{"SDL_VIDEODRIVER", "offscreen"}}, "", "", 120});
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ApoapsisBinary, HelpListsEveryOption) {
+    const ProcessResult r = Game({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* option : {"--headless", "--data-dir", "--frames", "--script", "--screenshot",
+                               "--scene", "--content-dir", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(ApoapsisBinary, BadOptionsExitWithTwoAndSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--frames"}, "needs a value"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--screenshot", "12"}, "FRAME:PNG"},
+        {{"--screenshot", ":x.png"}, "FRAME:PNG"},
+        {{"--screenshot", "5:"}, "FRAME:PNG"},
+        {{"--frames", "10", "--screenshot", "20:x.png"}, "after the last frame"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Game(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args[0];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ApoapsisBinary, UnknownSceneIsRefusedWithTheListOfScenes) {
+    const ProcessResult r =
+        Game({"--headless", "--data-dir", Path("data"), "--frames", "2", "--scene", "Orbit"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("no scene named 'Orbit'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("MainMenu"), std::string::npos) << r.err;
+}
+
+TEST_F(ApoapsisBinary, HeadlessRunsGiveIdenticalPicturesAndKeepPreferences) {
+    std::string pictures[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string png = Path("shot" + std::to_string(run) + ".png");
+        const ProcessResult r =
+            Game({"--headless", "--data-dir", Path("data" + std::to_string(run)), "--frames", "30",
+                  "--screenshot", "30:" + png, "--screenshot", "3:" + Path("early.png"), "--scene",
+                  "Test"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        pictures[run] = Read(png);
+        EXPECT_TRUE(fs::exists(Path("data" + std::to_string(run)) + "/prefs.sqlite"));
+    }
+    ASSERT_GT(pictures[0].size(), 1000u);
+    EXPECT_EQ(pictures[0].substr(1, 3), "PNG");
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "two runs with the same inputs drew differently";
+    EXPECT_FALSE(Read(Path("early.png")) == pictures[0]) << "frame 3 and frame 30 look the same";
+}
+
+TEST_F(ApoapsisBinary, ScriptedTouchShowsInThePicture) {
+    Write("touch.txt",
+          "# one finger held down from frame 2\n"
+          "2 down 7 360 300\n"
+          "8 move 7 400 320\n"
+          "12 up 7\n");
+    const std::string with = Path("with.png"), without = Path("without.png");
+    ProcessResult r = Game({"--headless", "--data-dir", Path("d1"), "--frames", "10", "--script",
+                            Path("touch.txt"), "--screenshot", "10:" + with, "--scene", "Test"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = Game({"--headless", "--data-dir", Path("d2"), "--frames", "10", "--screenshot",
+              "10:" + without, "--scene", "Test"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(Read(with) == Read(without));
+}
+
+TEST_F(ApoapsisBinary, BadScriptIsRefusedWithItsLineNumber) {
+    Write("bad.txt", "1 down 0 10 10\n2 hover 0 10 10\n3 up 0\n4 key space sideways\n");
+    const ProcessResult r = Game(
+        {"--headless", "--data-dir", Path("data"), "--frames", "5", "--script", Path("bad.txt")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("bad.txt:2: unknown event 'hover'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("bad.txt:4:"), std::string::npos) << r.err;
+}
+
+TEST_F(ApoapsisBinary, UnwritableScreenshotIsReportedAsFailure) {
+    const ProcessResult r =
+        Game({"--headless", "--data-dir", Path("data"), "--frames", "2", "--screenshot",
+              "2:" + Path("no/such/dir/x.png"), "--scene", "Test"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot save frame 2"), std::string::npos) << r.err;
+}
+
+TEST_F(ApoapsisBinary, DefaultSceneRunsHeadless) {
+    const ProcessResult r = Game({"--headless", "--data-dir", Path("data"), "--frames", "20",
+                                  "--screenshot", "20:" + Path("menu.png")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(Read(Path("menu.png")).size(), 1000u);
+}
+
+}  // namespace
+}  // namespace apo::e2e
