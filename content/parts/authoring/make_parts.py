@@ -336,8 +336,10 @@ def liquid_engine(name, display, description, height, bell_top, bell_bottom_w, t
                   mass, mount_color):
     w = 2.0
     mount = node("mount", [
-        trap(height - 0.35, height, 1.5, w, mount_color, **grad(LIGHT), **outlined()),
-        rect(-0.3, bell_top, 0.6, height - 0.35 - bell_top, MID, **grad(LIGHT), **outlined(0.025)),
+        rect(-0.3, bell_top - 0.05, 0.6, height - 0.3 - bell_top, MID, **grad(LIGHT), **outlined(0.025)),
+        rect(0.3, bell_top + 0.05, 0.18, max(0.12, (height - 0.35 - bell_top) * 0.7), DARK,
+             **outlined(0.015)),
+        trap(height - 0.35, height, 0.9, w, mount_color, **grad(LIGHT), **outlined()),
         line([(-0.2, height - 0.35), (-0.45, bell_top + 0.1)], DARK, 0.04),
         line([(0.2, height - 0.35), (0.45, bell_top + 0.1)], DARK, 0.04),
     ])
