@@ -28,8 +28,10 @@ function(apoapsis_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     APOAPSIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" APOAPSIS_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The headless environment (offscreen video, silent audio) comes from the test presets and
+  # scripts/test.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy" LABELS "${A_LABELS}")
+    PROPERTIES LABELS "${A_LABELS}")
 endfunction()
 
 # apoapsis_bench(NAME SOURCES ... DEPS ...): a Google Benchmark program (not run by the tests).
