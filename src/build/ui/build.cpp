@@ -138,7 +138,10 @@ std::optional<Vec2> Build::HeldPivot(int fingerId) const {
 void Build::FrameUpdate(float horizontalAxis, float frameTime) {
     deltaTime = frameTime;
     camera.viewport = screenSize;
-    if (horizontalAxis != 0) MoveCamera({0, 0, -horizontalAxis * frameTime});
+    if (horizontalAxis != 0)
+        MoveCamera({0, 0, -horizontalAxis * frameTime});
+    else
+        AnchorPicker();  // the screen may have changed size
     bool holding = false;
     for (int f = 0; f < game::Touch::kFingers; ++f) holding = holding || IsHolding(f);
     zoomButtonsShown = !holding;

@@ -9,6 +9,7 @@
 #include "game/msg_controller.h"
 #include "game/ref.h"
 #include "game/warning.h"
+#include "platform/app/application.h"
 #include "platform/app/run_options.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
@@ -140,6 +141,10 @@ void BuildSceneView::Start() {
     game::Ref::cam = &b.camera;
     game::Ref::inputController = &input_;
 
+    if (auto* application = services.Get<app::Application>()) {
+        application->LockPortrait(true);
+        application->KeepScreenAwake(true);
+    }
     // Scene start: camera, exit caption, icons, a design to edit again, first-use hint.
     b.camera.position = b.settings.camPosExtended;
     if (game::Ref::lastScene == game::SceneType::Game && CanResumeFlight()) b.exitButton = "Resume";

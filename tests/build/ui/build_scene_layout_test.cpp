@@ -19,6 +19,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
+#include "saving/save_key.h"
 
 namespace apo::build {
 namespace {
@@ -37,8 +38,9 @@ struct Rect {
 
 class SceneRun {
   public:
-    SceneRun(int width, int height) : engine_(std::make_unique<engine::VirtualClock>()) {
-        prefs::SetGlobal(prefs::PreferenceStore::InMemory());
+    SceneRun(int width, int height, bool freshStore = true)
+        : engine_(std::make_unique<engine::VirtualClock>()) {
+        if (freshStore) prefs::SetGlobal(prefs::PreferenceStore::InMemory());
         renderer_ = render::Renderer::Offscreen(width, height, {});
         auto& services = engine_.GetServices();
         services.Set(&input);
@@ -151,6 +153,42 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, Layout,
                          ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}, Vec2{1080, 2340},
                                            Vec2{2340, 1080}));
+
+TEST(BuildSceneStart, ComingBackFromAFlightLoadsTheLaunchedDesign) {
+    prefs::SetGlobal(prefs::PreferenceStore::InMemory());
+    game::Ref::SaveJsonString(
+        R"({"saveName":"To Launch","cameraPosition":{"x":12,"y":6,"z":-20},"parts":[)"
+        R"({"partName":"TankMedium","position":{"x":12,"y":0},"orientation":{"x":1,"y":1,"z":0}},)"
+        R"({"partName":"PodCapsule","position":{"x":12,"y":2},"orientation":{"x":1,"y":1,"z":0}}],"rotation":0})",
+        saving::SaveKey::ToLaunch);
+    game::Ref::loadLaunchedRocket = true;
+    SceneRun run(720, 1280, false);
+    const Build& b = *run.view->GetBuild();
+    EXPECT_FALSE(game::Ref::loadLaunchedRocket);
+    ASSERT_EQ(b.buildGrid.parts.size(), 2u);
+    EXPECT_EQ(b.buildGrid.parts[1]->partData->name, "PodCapsule");
+    EXPECT_EQ(b.camera.position.x, 12);
+    // The same scene started from the menu begins empty.
+    SceneRun fresh(720, 1280, false);
+    EXPECT_TRUE(fresh.view->GetBuild()->buildGrid.parts.empty());
+}
+
+TEST(BuildSceneStart, KeysTurnAndMirrorAndHideTheZoomButtons) {
+    SceneRun run(720, 1280);
+    const Build& b = *run.view->GetBuild();
+    run.input.KeyDown("a");
+    run.Frames(1);
+    run.input.KeyUp("a");
+    run.Frames(1);
+    EXPECT_EQ(b.pickGrid.orientation.z, -90);
+    run.input.KeyDown("s");
+    run.Frames(1);
+    EXPECT_EQ(b.pickGrid.orientation.x * b.pickGrid.orientation.y, -1);
+    EXPECT_TRUE(run.view->Router().HolderActive("Zoom Buttons"));
+    run.input.KeyDown("u");
+    run.Frames(1);
+    EXPECT_FALSE(run.view->Router().HolderActive("Zoom Buttons"));
+}
 
 TEST(PreviewPicture, IsSavedForALook) {
     SceneRun run(256, 256);
