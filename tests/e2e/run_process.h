@@ -47,7 +47,7 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     std::map<std::string, std::string> envMap;
     for (char** e = environ; *e != nullptr; ++e) {
         const char* eq = std::strchr(*e, '=');
-        if (eq != nullptr) envMap[std::string(*e, eq)] = eq + 1;
+        if (eq != nullptr) envMap[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
     }
     for (const auto& [k, v] : options.env) envMap[k] = v;
     std::vector<std::string> envStore;
