@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "build/ui/build_scene.h"
@@ -127,8 +129,17 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
     EXPECT_GT(run.Drawn(), 100u);
     run.Save("build_empty_" + tag + ".png");
 
-    // Take a tank off the picker and hold it over the picker: the panel shows, on the screen.
-    const Vec2 cell = run.PickerPixel(corner + Vec2{0.5f, -1.5f});
+    // A stock design on the grid, then a part taken off the picker and held over the picker:
+    // the description panel shows, on the screen.
+    Build& editable = *run.view->GetBuild();
+    std::ifstream in(std::string(APOAPSIS_SOURCE_DIR) + "/content/designs/hopper.json");
+    std::stringstream design;
+    design << in.rdbuf();
+    std::string error;
+    ASSERT_TRUE(editable.LoadSaveText(design.str(), &error)) << error;
+    const std::size_t before = b.buildGrid.parts.size();
+    ASSERT_GT(before, 0u);
+    const Vec2 cell = run.PickerPixel(b.pickGrid.position + Vec2{0.5f, -1.5f});
     run.input.FingerDown(7, cell);
     run.Frames(2);
     run.input.FingerMove(7, cell + Vec2{20, 10});
@@ -139,14 +150,15 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
     EXPECT_LE(panel.x + 16, screen.x);
     run.Save("build_description_" + tag + ".png");
     // Dragged out over the grid, the panel goes and the zoom buttons stay hidden while held.
-    run.input.FingerMove(7, {screen.x * 0.6f, screen.y * 0.45f});
+    const Vec3 top = b.camera.WorldToScreen({b.camera.position.x + 4, b.camera.position.y, 0});
+    run.input.FingerMove(7, {top.x, top.y});
     run.Frames(3);
     EXPECT_FALSE(b.description.visible);
     EXPECT_FALSE(b.zoomButtonsShown);
     run.Save("build_held_" + tag + ".png");
-    run.input.FingerUp(7, {screen.x * 0.6f, screen.y * 0.45f});
+    run.input.FingerUp(7, {top.x, top.y});
     run.Frames(2);
-    EXPECT_EQ(b.buildGrid.parts.size(), 1u);
+    EXPECT_EQ(b.buildGrid.parts.size() + b.buildGrid.inactiveParts.size(), before + 1);
     EXPECT_TRUE(b.zoomButtonsShown);
 }
 
