@@ -3,19 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "patched_integrator.h"
+#include "e2e/run_process.h"
+#include "orbits/patched_integrator.h"
 #include "platform/json/json.h"
 
 namespace {
@@ -27,34 +23,12 @@ struct SimResult {
     std::string out, err;
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Arguments are built by the tests themselves (numbers and fixed words), quoted for the shell.
 SimResult Sim(const std::vector<std::string>& args, const std::string& input = "") {
-    static int counter = 0;
-    std::string base = ::testing::TempDir() + "orbits_cli_" + std::to_string(getpid()) + "_" +
-                       std::to_string(++counter);
-    std::string command = std::string("'") + APOAPSIS_SIM_BINARY + "'";
-    for (const auto& a : args) command += " '" + a + "'";
-    if (!input.empty()) {
-        std::ofstream(base + ".in") << input;
-        command += " < '" + base + ".in'";
-    } else {
-        command += " < /dev/null";
-    }
-    command += " > '" + base + ".out' 2> '" + base + ".err'";
-    SimResult run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Slurp(base + ".out");
-    run.err = Slurp(base + ".err");
-    for (const char* ext : {".in", ".out", ".err"}) std::remove((base + ext).c_str());
-    return run;
+    apo::e2e::ProcessOptions options;
+    options.input = input;
+    options.timeoutSeconds = 60;
+    auto result = apo::e2e::RunProcess(APOAPSIS_SIM_BIN, args, options);
+    return {result.exitCode, result.out, result.err};
 }
 
 std::string Num(double v) {
