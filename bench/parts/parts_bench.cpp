@@ -121,7 +121,8 @@ void BM_CrashBreakingEveryPart200(benchmark::State& state) {
         ground->AddCollider(physics::Collider::Box({0, -5}, {1000, 10}));
         auto fleet = std::make_unique<parts::Fleet>(*world);
         auto vessels = parts::LaunchDesign(Grid("leg", 200, 1), *db, *fleet);
-        vessels.front()->Body()->SetTransform({0, 0.05f}, 0);
+        // Already touching, so every part's contact begins in the first collision pass.
+        vessels.front()->Body()->SetTransform({-100, -0.02f}, 0);
         vessels.front()->Body()->SetLinearVelocity({0, -30});
         state.ResumeTiming();
         world->Step(0.02f);
@@ -132,7 +133,8 @@ void BM_CrashBreakingEveryPart200(benchmark::State& state) {
         game::Ref::mainVessel = nullptr;
         state.ResumeTiming();
     }
-    state.counters["vesselsLeft"] = double(left);
+    state.counters["vesselsLeft"] =
+        benchmark::Counter(double(left), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CrashBreakingEveryPart200)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,15 @@ class Component {
     virtual std::vector<std::string_view> FloatMethodNames() const { return {}; }
     // The method of that exact name bound to this object, or an empty function.
     virtual FloatCallback FloatMethod(std::string_view /*name*/) { return {}; }
+    // A method called by an authored event, with the event's optional argument; by default the
+    // one-float method of that name, given the argument (0 when it has none).
+    virtual std::function<void()> EventMethod(std::string_view name, float argument) {
+        FloatCallback f = FloatMethod(name);
+        if (!f) return {};
+        return [f, argument] { f(argument); };
+    }
+    // A stand-in for a class this build does not have: names nothing, says nothing.
+    virtual bool IsPlaceholder() const { return false; }
 };
 
 }  // namespace apo::parts

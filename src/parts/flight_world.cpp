@@ -373,12 +373,19 @@ void FlightWorld::UpdateGround() {
     const double R = planet->radius;
     const double angle = std::atan2(focus.y, focus.x);
     const Double3& offset = game::Ref::positionOffset;
-    const bool fresh = groundFixture_ && groundPlanet_ == planet && offset.x == groundOffset_.x &&
-                       offset.y == groundOffset_.y &&
-                       std::fabs(angle - groundAngle_) * R < kGroundHalfSpan / 2;
-    if (fresh) return;
+    const Double3 shift = groundOffset_ - offset;
+    const bool fresh = groundFixture_ && groundPlanet_ == planet &&
+                       std::fabs(angle - groundAngle_) * R < kGroundHalfSpan / 2 &&
+                       shift.sqrMagnitude2d() < 4e6;
+    if (fresh) {
+        // The chain keeps its vertices; the moving frame only slides its body.
+        const Vec2 at{float(shift.x), float(shift.y)};
+        if (!(ground_->Position() == at)) ground_->SetTransform(at, 0);
+        return;
+    }
     if (groundFixture_) ground_->RemoveCollider(groundFixture_);
     groundFixture_ = nullptr;
+    ground_->SetTransform({0, 0}, 0);
     const double half = kGroundHalfSpan / R;
     const int n = int(std::ceil(2 * kGroundHalfSpan / kGroundSegment));
     std::vector<Vec2> points;

@@ -22,6 +22,7 @@ class PlaceholderModule : public Module {
   public:
     explicit PlaceholderModule(std::string className) : className_(std::move(className)) {}
     std::string_view ClassName() const override { return className_; }
+    bool IsPlaceholder() const override { return true; }
 
   private:
     std::string className_;

@@ -136,9 +136,11 @@ bool MoveModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
             }
             d.type = Type(found - std::begin(kTypes));
             d.offset = json::GetFloat(e, "offset", 0);
-            if (auto p = e.find("path"); p != e.end() && p->is_array())
-                for (const auto& i : *p)
-                    if (i.is_number_integer()) d.path.push_back(i.get<int>());
+            // The node, sprite or sound it moves, as child indices into the part's visual.
+            for (const char* key : {"node", "path"})
+                if (auto p = e.find(key); p != e.end() && p->is_array())
+                    for (const auto& i : *p)
+                        if (i.is_number_integer()) d.path.push_back(i.get<int>());
             if (e.contains("X") && !Curve::FromJson(e["X"], d.X, error)) return false;
             if (e.contains("Y") && !Curve::FromJson(e["Y"], d.Y, error)) return false;
             if (e.contains("gradient") && !Gradient::FromJson(e["gradient"], d.gradient, error))

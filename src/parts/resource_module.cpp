@@ -222,7 +222,8 @@ bool FlowModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
     global = json::GetBool(record, "global", false);
     showParametersDescription = json::GetBool(record, "showParametersDescription", true);
     return reader.ReadHolder(record, "flowPerSecond", flowPerSecond, error) &&
-           reader.ReadHolder(record, "maxFlow", maxFlow, error);
+           reader.ReadHolder(record, "maxFlow", maxFlow, error) &&
+           reader.ReadEvent(record, "onStateChange", onStateChange, error);
 }
 
 }  // namespace apo::parts

@@ -74,4 +74,29 @@ bool TemplateReader::ReadHolderValue(const json::Json& value, FloatValueHolder& 
     return true;
 }
 
+bool TemplateReader::ReadEvent(const json::Json& record, std::string_view key,
+                               std::vector<std::function<void()>>& out, std::string& error) const {
+    if (!record.is_object()) return true;
+    auto it = record.find(std::string(key));
+    if (it == record.end()) return true;
+    if (!it->is_array()) {
+        error = std::string(key) + " must be a list of calls";
+        return false;
+    }
+    for (const auto& call : *it) {
+        Component* c =
+            call.is_object() ? ComponentAt(call.value("component", json::Json())) : nullptr;
+        const std::string method = json::GetString(call, "method", "");
+        if (!c || method.empty()) {
+            error = std::string(key) + ": a call needs a component of this part and a method";
+            return false;
+        }
+        const float argument = json::GetFloat(call, "argument", 0);
+        out.push_back([c, method, argument] {
+            if (auto f = c->EventMethod(method, argument)) f();
+        });
+    }
+    return true;
+}
+
 }  // namespace apo::parts

@@ -6,6 +6,7 @@
 // optional "module": m (index of a ValuesModule among the part's modules; the first one when
 // absent). A component is "Part" or a module index.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ class TemplateReader {
     bool ReadHolder(const json::Json& record, std::string_view key, FloatValueHolder& out,
                     std::string& error) const;
     bool ReadHolderValue(const json::Json& value, FloatValueHolder& out, std::string& error) const;
+    // An authored event: [{"component": "Part" | index, "method": name, "argument": number}].
+    // Each call finds its method when it runs, so any module may be named.
+    bool ReadEvent(const json::Json& record, std::string_view key,
+                   std::vector<std::function<void()>>& out, std::string& error) const;
 
   private:
     Part& part_;

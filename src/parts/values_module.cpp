@@ -43,6 +43,7 @@ void ValuesModule::BindSubscribers() {
             FloatCallback cb =
                 ref.component ? ref.component->FloatMethod(ref.methodName) : FloatCallback{};
             if (!cb) {
+                if (ref.component && ref.component->IsPlaceholder()) continue;
                 log::Warning("values: slot '", h.name, "' names no method '", ref.methodName,
                              "' on ", ref.component ? ref.component->ClassName() : "nothing");
                 continue;

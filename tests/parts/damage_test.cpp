@@ -107,7 +107,7 @@ TEST(Crash, EveryPartThatHitsBreaksInOneStepWithoutLeftovers) {
     for (int i = 0; i < 12; ++i) row.push_back({"leg", float(i), 0});
     flight.Launch(row);
     ASSERT_EQ(flight.vessels.size(), 1u);
-    flight.vessels[0]->Body()->SetTransform({0, 0.05f}, 0);
+    flight.vessels[0]->Body()->SetTransform({0, -0.02f}, 0);  // every part touches at once
     flight.vessels[0]->Body()->SetLinearVelocity({0, -20});
     flight.world.Step(0.02f);
     EXPECT_TRUE(flight.fleet->Vessels().empty());

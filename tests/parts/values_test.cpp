@@ -8,8 +8,10 @@
 #include <limits>
 
 #include "part_fixtures.h"
+#include "parts/module_registry.h"
 #include "parts/part.h"
 #include "parts/part_template.h"
+#include "parts/resource_module.h"
 #include "parts/values_module.h"
 
 namespace apo::parts {
@@ -282,6 +284,28 @@ TEST(Templates, BadRecordsAreRefusedWithAReason) {
     auto part = InstantiatePart(*def, &error);
     ASSERT_TRUE(part) << error;
     EXPECT_EQ(part->modules[0]->ClassName(), "WarpDriveModule");
+}
+
+TEST(Templates, EventsCallTheNamedMethodWithTheirArgument) {
+    static std::vector<std::string> log;
+    log.clear();
+    RegisterModuleClass("Recorder", [] { return std::make_unique<Recorder>("r", &log); });
+    const json::Json modules = {
+        {{"type", "FlowModule"},
+         {"onStateChange", {{{"component", 1}, {"method", "Hit"}, {"argument", 7}}}}},
+        {{"type", "Recorder"}}};
+    auto def = testing::Block("evented", 1, 1, 1, modules);
+    std::string error;
+    auto part = InstantiatePart(*def, &error);
+    ASSERT_TRUE(part) << error;
+    auto* flow = dynamic_cast<FlowModule*>(part->modules[0].get());
+    ASSERT_TRUE(flow);
+    flow->UpdateState();
+    EXPECT_EQ(log, std::vector<std::string>{"r=7"});
+
+    auto broken = testing::Block(
+        "broken", 1, 1, 1, {{{"type", "FlowModule"}, {"onStateChange", {{{"component", 9}}}}}});
+    EXPECT_FALSE(InstantiatePart(*broken, &error));
 }
 
 }  // namespace
