@@ -40,12 +40,8 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
         std::cerr << "apoapsis: the data directory " << dataDir.Root() << " cannot be used\n";
         return 1;
     }
-    auto store = prefs::PreferenceStore::Open(dataDir.Root() + "/prefs.sqlite");
-    if (!store) {
-        log::Warning("preferences are kept in memory for this run only");
-        store = prefs::PreferenceStore::InMemory();
-    }
-    prefs::SetGlobal(std::move(store));
+    prefs::SetGlobal(prefs::PreferenceStore::OpenOrInMemory(
+        dataDir.Root() + "/" + prefs::PreferenceStore::kFileName));
 
     std::optional<input::ScriptedInput> script;
     if (!cl.script.empty()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/run_process.h"
+#include "platform/prefs/prefs.h"
 
 namespace apo::e2e {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(ApoapsisBinary, HeadlessRunsGiveIdenticalPicturesAndKeepPreferences) {
                   "Test"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         pictures[run] = Read(png);
-        EXPECT_TRUE(fs::exists(Path("data" + std::to_string(run)) + "/prefs.sqlite"));
+        EXPECT_TRUE(fs::exists(Path("data" + std::to_string(run)) + "/" + apo::prefs::PreferenceStore::kFileName));
     }
     ASSERT_GT(pictures[0].size(), 1000u);
     EXPECT_EQ(pictures[0].substr(1, 3), "PNG");

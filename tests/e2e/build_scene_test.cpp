@@ -3,8 +3,6 @@
 // through the no-parachute warning, and the hand-off record in the preference store must match
 // the golden design. The same again with two fingers holding two parts at once.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,14 +16,13 @@
 #include "build/ui/build.h"
 #include "build/ui/build_scene_view.h"
 #include "build/ui/pick_part_grid.h"
+#include "e2e/run_process.h"
 #include "game/scenes/feedback_view.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 #include "platform/json/json.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
-
-extern char** environ;
 
 namespace apo {
 namespace {
@@ -35,18 +32,11 @@ using build::Build;
 using engine::Vec2;
 using engine::Vec3;
 
-// Runs the game without a shell; the exit status, or -1 when it could not be started.
+// Runs the game; its exit status (its error output goes to the test log on failure).
 int RunGame(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    const std::string binary = std::string(APOAPSIS_BINARY_DIR) + "/apps/apoapsis/apoapsis";
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const e2e::ProcessResult r = e2e::RunProcess(APOAPSIS_BIN, args);
+    if (r.exitCode != 0) ADD_FAILURE() << "apoapsis said:\n" << r.err;
+    return r.exitCode;
 }
 
 // Where things are on the 720 x 1280 screen of a headless run, from the scene's own layout.
@@ -168,7 +158,8 @@ class BuildSceneRun : public ::testing::Test {
             RunGame({"--headless", "--data-dir", dir.string(), "--scene", "Build", "--script",
                      scriptPath.string(), "--frames", std::to_string(frames)});
         EXPECT_EQ(status, 0);
-        auto store = prefs::PreferenceStore::Open((dir / "prefs.sqlite").string());
+        auto store =
+            prefs::PreferenceStore::Open((dir / prefs::PreferenceStore::kFileName).string());
         EXPECT_TRUE(store);
         if (!store) return {};
         const auto text = store->GetString("ToLaunch");
@@ -259,7 +250,9 @@ TEST_F(BuildSceneRun, AnUnreadableDesignFileIsReportedAndTheSceneRuns) {
     EXPECT_EQ(RunGame({"--headless", "--data-dir", dir.string(), "--design", bad.string(),
                        "--frames", "3"}),
               0);
-    EXPECT_EQ(RunGame({"--headless", "--data-dir", dir.string(), "--design"}), 2);
+    EXPECT_EQ(e2e::RunProcess(APOAPSIS_BIN, {"--headless", "--data-dir", dir.string(), "--design"})
+                  .exitCode,
+              2);
 }
 
 }  // namespace

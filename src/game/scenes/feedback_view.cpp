@@ -51,6 +51,9 @@ void FeedbackView::Update() {
     dialog.Update(Time().deltaTime);
     auto* input = GetServices().Get<input::Input>();
     if (!input || !dialog.Visible()) return;
+    // On a keyboard, Enter confirms and Escape cancels, as the two buttons do.
+    if (input->GetKeyDown("return") || input->GetKeyDown("keypad_enter")) dialog.Confirm();
+    if (input->GetKeyDown("escape")) dialog.Cancel();
     for (const auto& touch : input->Touches()) {
         if (touch.fingerId < 0 || touch.fingerId >= 5) continue;
         int& pressed = pressed_[touch.fingerId];
