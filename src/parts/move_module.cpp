@@ -6,6 +6,7 @@
 
 #include "parts/part.h"
 #include "parts/template_reader.h"
+#include "platform/noise/noise_json.h"
 
 namespace apo::parts {
 
@@ -141,10 +142,17 @@ bool MoveModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
                 if (auto p = e.find(key); p != e.end() && p->is_array())
                     for (const auto& i : *p)
                         if (i.is_number_integer()) d.path.push_back(i.get<int>());
-            if (e.contains("X") && !Curve::FromJson(e["X"], d.X, error)) return false;
-            if (e.contains("Y") && !Curve::FromJson(e["Y"], d.Y, error)) return false;
-            if (e.contains("gradient") && !Gradient::FromJson(e["gradient"], d.gradient, error))
-                return false;
+            for (auto [key, curve] : {std::pair{"X", &d.X}, std::pair{"Y", &d.Y}}) {
+                if (!e.contains(key)) continue;
+                auto read = noise::CurveFromJson(e[key], &error);
+                if (!read) return false;
+                *curve = std::move(*read);
+            }
+            if (e.contains("gradient")) {
+                auto read = noise::GradientFromJson(e["gradient"], &error);
+                if (!read) return false;
+                d.gradient = std::move(*read);
+            }
             animationElements.push_back(std::move(d));
         }
     }

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "parts/curve.h"
 #include "parts/module.h"
 #include "platform/engine/vector.h"
+#include "platform/noise/color_gradient.h"
+#include "platform/noise/curve.h"
 
 namespace apo::parts {
 
@@ -21,7 +22,7 @@ class AnimationTarget {
     virtual void SetLocalRotationZ(float /*degrees*/) {}
     virtual void SetLocalScale(engine::Vec3 /*scale*/) {}
     virtual void SetLocalPosition(engine::Vec3 /*position*/) {}
-    virtual void SetColor(const Color& /*color*/) {}
+    virtual void SetColor(const noise::Rgba& /*color*/) {}
     virtual bool Active() const { return true; }
     virtual void SetActive(bool /*active*/) {}
     virtual void SetVolume(float /*volume*/) {}
@@ -50,9 +51,9 @@ class MoveModule : public Module {
         AnimationTarget* image = nullptr;
         AnimationTarget* sound = nullptr;
         std::vector<int> path;  // child indices from the part's visual root to the target
-        Curve X;
-        Curve Y;
-        Gradient gradient;
+        noise::Curve X;
+        noise::Curve Y;
+        noise::ColorGradient gradient;
     };
 
     std::string pourpose;

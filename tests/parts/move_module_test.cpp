@@ -85,7 +85,7 @@ TEST(MoveModule, ActiveAndInactiveFollowTheSignWithZeroHidden) {
     b.type = MoveModule::Type::Inactive;
     a.node = &shown;
     b.node = &hidden;
-    a.X.keys = b.X.keys = {{0, -1}, {2, 1}};  // crosses 0 at time 1
+    a.X = b.X = noise::Curve::Linear({{0, -1}, {2, 1}});  // crosses 0 at time 1
     m.animationElements = {a, b};
     struct Step {
         float time;
@@ -114,8 +114,8 @@ TEST(MoveModule, CentreOfMassElementMovesThePart) {
     MoveModule::MoveData e;
     e.type = MoveModule::Type::CenterOfMass;
     e.offset = 1;
-    e.X.keys = {{0, 0}, {1, 2}};
-    e.Y.keys = {{0, 1}};
+    e.X = noise::Curve::Linear({{0, 0}, {1, 2}});
+    e.Y = noise::Curve::Linear({{0, 1}});
     m.animationElements = {e};
     m.SetTime(1.5f);  // u = 0.5
     EXPECT_FLOAT_EQ(part.centerOfMass.x, 1);
