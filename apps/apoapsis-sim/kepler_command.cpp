@@ -15,9 +15,10 @@ using apo::json::Json;
 using apo::sim::ArgReader;
 
 constexpr const char* kUsage =
-    "[--e E --M M]  {\"e\",\"M\",\"E\",\"residual\"} as JSON; without --e/--M reads lines "
-    "\"E M\" from standard input, one object per line; a bad line is reported on stderr, "
-    "skipped, and makes the exit status 2 at the end";
+    "[--e E --M M]  {\"e\",\"M\",\"E\",\"residual\"} as JSON (E the eccentric or hyperbolic "
+    "anomaly); without --e/--M reads lines \"e M\" (eccentricity, mean anomaly) from standard "
+    "input and prints one object per line; a bad line is reported on stderr and skipped, and "
+    "the exit status is then 2 at the end";
 
 Json Solve(double e, double M) {
     double E = apo::orbits::Kepler::GetEccentricAnomaly(M, e);
@@ -68,8 +69,8 @@ int RunKepler(const apo::sim::Args& args, std::ostream& out, std::ostream& err) 
         auto e = ArgReader::Number(a);
         auto M = ArgReader::Number(b);
         if (!e || !M || !UsableE(*e) || (words >> extra)) {
-            err << "apoapsis-sim kepler: line " << number << ": expected \"E M\" (two finite "
-                << "numbers, E >= 0)\n";
+            err << "apoapsis-sim kepler: line " << number << ": expected \"e M\" (two finite "
+                << "numbers, e >= 0)\n";
             status = 2;
             continue;
         }

@@ -75,6 +75,11 @@ Orbit::Orbit(const Double3& posIn, const Double3& velIn, double timeIn_,
     // posOut and velOut start as the state itself: an evaluation that fails keeps the craft
     // there instead of at the body's centre.
     lastCalculationTime = -1;
+    if (planet == nullptr) {
+        evaluable_ = false;
+        stopTimeWarpTime = timeIn;
+        return;
+    }
     ComputeShape(posIn, velIn);
     const double mu = planet->mass;
     const double e = eccentricity;
@@ -128,12 +133,13 @@ void Orbit::CacheEvaluationTerms() {
 Orbit::Orbit(const Double3& posIn, const Double3& velIn, const CelestialBodyData* planet_)
     : planet(planet_), posOut(posIn), velOut(velIn) {
     lastCalculationTime = -1;
+    evaluable_ = false;
+    if (planet == nullptr) return;
     ComputeShape(posIn, velIn);
     Double3 h = Double3::Cross(posIn, velIn);
     meanMotion = h.z;
     orbitType = (eccentricity < 1 && apoapsis <= PlanetSOI()) ? Type::Eternal : Type::Escape;
     if (std::isnan(h.z)) log::Info("mean motion is nan 1");
-    evaluable_ = false;
 }
 
 void Orbit::UpdateDynamicVariables(double newTime) {

@@ -85,6 +85,23 @@ TEST(KeplerSolve, EllipticalStaysWithinEccentricityOfMeanAnomaly) {
     }
 }
 
+// Pairs where the plain iteration from E = M runs away within its budget and restarts with M
+// nudged; left alone it would end millions of radians from the root.
+TEST(KeplerSolve, RunawayIterationsStillGiveTheRoot) {
+    struct Case {
+        double M, e;
+    } cases[] = {{-5.9065375110249141, 0.99426255808447639},
+                 {6.5179251446416817, 0.99305575353175579},
+                 {6.3139159369515419, 0.998171930031442},
+                 {5.9743274715181673, 0.9934085135251185},
+                 {-6.0037700370104252, 0.99391842313591638}};
+    for (const auto& c : cases) {
+        double E = Kepler::NewtonElliptical(c.M, c.e, 1);
+        EXPECT_LE(std::fabs(E - c.M), c.e) << c.M;
+        EXPECT_LT(std::fabs(double(Residual(E, c.e, c.M))), 1e-12) << c.M;
+    }
+}
+
 TEST(KeplerSolve, ParabolicMatchesBarkerClosedForm) {
     for (double M : {-1e4, -3.0, -0.1, 0.25, 1.0, 42.0, 1e4}) {
         double D = Kepler::NewtonParabolic(M, 1, 1);
