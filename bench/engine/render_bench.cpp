@@ -10,9 +10,9 @@
 namespace apo::render {
 namespace {
 
-DrawList BusyFrame(TextureId texture) {
+DrawList BusyFrame(TextureId texture, int sprites = 2000, int labels = 200) {
     DrawList list;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < sprites; ++i) {
         Sprite s;
         s.texture = (i % 2 == 0) ? texture : 0;
         s.position = {std::fmod(i * 0.37f, 20.0f) - 10, std::fmod(i * 0.53f, 34.0f) - 17, 0};
@@ -23,7 +23,7 @@ DrawList BusyFrame(TextureId texture) {
         list.Add(s);
     }
     const char* words[] = {"燃料 42%", "Apoapsis 12 km", "无控制设备", "Stage 3", "速度 2,310 m/s"};
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < labels; ++i) {
         Text t;
         t.text = words[i % 5];
         t.position = {float((i * 37) % 700), float((i * 53) % 1260), 0};
@@ -39,7 +39,8 @@ void BM_DrawSpritesAndLabels(benchmark::State& state) {
     std::vector<std::uint32_t> pixels(64 * 64);
     for (int i = 0; i < 64 * 64; ++i) pixels[i] = ((i / 8 + i / 512) % 2) ? 0xFFFFFFFF : 0x8080C0FF;
     const TextureId texture = renderer->CreateTexture(64, 64, pixels);
-    const DrawList list = BusyFrame(texture);
+    const DrawList list =
+        BusyFrame(texture, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Camera camera;
     camera.position = {0, 0, -30};
     renderer->Draw(list, camera);  // fills the glyph atlas once, as the first frame of a scene does
@@ -49,7 +50,13 @@ void BM_DrawSpritesAndLabels(benchmark::State& state) {
     }
     state.counters["items"] = static_cast<double>(list.Size());
 }
-BENCHMARK(BM_DrawSpritesAndLabels)->Unit(benchmark::kMillisecond);
+// The whole frame, then its sprites and its labels alone, then the cost of clearing the picture.
+BENCHMARK(BM_DrawSpritesAndLabels)
+    ->Args({2000, 200})
+    ->Args({2000, 0})
+    ->Args({0, 200})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FillDrawList(benchmark::State& state) {
     for (auto _ : state) {

@@ -17,6 +17,35 @@ GeometryBatch::Point P(Vec2 position, SDL_Color color, Vec2 uv) {
 }
 }  // namespace
 
+bool Renderer::Impl::UprightRect(SDL_Texture* tex, const GeometryBatch::Point* p, SDL_Color color) {
+    // Corners bottom-left, bottom-right, top-right, top-left, not turned and not mirrored.
+    const Vec2 lo = p[0].position, hi = p[2].position;
+    if (!(p[1].position.y == lo.y && p[1].position.x == hi.x && p[3].position.x == lo.x &&
+          p[3].position.y == hi.y && hi.x > lo.x && hi.y > lo.y))
+        return false;
+    if (tex == nullptr) {
+        batch.Rect(nullptr, nullptr, lo, hi, color);
+        return true;
+    }
+    int w = 0, h = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+    if (software) {  // padded by one texel (see Renderer::CreateTexture)
+        --w;
+        --h;
+    }
+    // Texels at whole numbers only; anything else keeps the exact triangle path.
+    const float x0 = p[0].uv.x * w, x1 = p[2].uv.x * w, y0 = p[2].uv.y * h, y1 = p[0].uv.y * h;
+    const float rx0 = std::round(x0), rx1 = std::round(x1), ry0 = std::round(y0),
+                ry1 = std::round(y1);
+    if (std::fabs(x0 - rx0) > 1e-3f || std::fabs(x1 - rx1) > 1e-3f || std::fabs(y0 - ry0) > 1e-3f ||
+        std::fabs(y1 - ry1) > 1e-3f || !(rx1 > rx0) || !(ry1 > ry0))
+        return false;
+    const SDL_Rect src{static_cast<int>(rx0), static_cast<int>(ry0), static_cast<int>(rx1 - rx0),
+                       static_cast<int>(ry1 - ry0)};
+    batch.Rect(tex, &src, lo, hi, color);
+    return true;
+}
+
 void Renderer::Impl::SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2 hi, Vec2 uvLo,
                                 Vec2 uvHi, SDL_Color color) {
     const Vec2 local[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
@@ -28,6 +57,7 @@ void Renderer::Impl::SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2
         if (!Project(s.space, Vec3(w, s.position.z), &out)) return;
         p[i] = P(out, color, uv[i]);
     }
+    if (UprightRect(tex, p, color)) return;
     batch.Quad(tex, p[0], p[1], p[2], p[3]);
 }
 

@@ -94,6 +94,25 @@ void GeometryBatch::Clipped(const Point& a, const Point& b, const Point& c) {
     }
 }
 
+void GeometryBatch::Rect(SDL_Texture* texture, const SDL_Rect* src, engine::Vec2 lo,
+                         engine::Vec2 hi, SDL_Color color) {
+    if (!(hi.x >= 0 && lo.x <= width_ && hi.y >= 0 && lo.y <= height_)) return;
+    if (renderer_ == nullptr) return;
+    Flush();
+    const SDL_FRect dst{lo.x, height_ - hi.y, hi.x - lo.x, hi.y - lo.y};
+    if (texture == nullptr) {
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+    } else {
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+        SDL_RenderCopyF(renderer_, texture, src, &dst);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    ++triangles_;
+}
+
 void GeometryBatch::Flush() {
     if (!vertices_.empty() && renderer_ != nullptr) {
         SDL_RenderGeometry(renderer_, texture_, vertices_.data(),

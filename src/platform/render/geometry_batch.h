@@ -34,6 +34,11 @@ class GeometryBatch {
     void Triangle(SDL_Texture* texture, const Point& a, const Point& b, const Point& c);
     void Quad(SDL_Texture* texture, const Point& a, const Point& b, const Point& c,
               const Point& d);  // a b c d around the quad
+    // An upright rectangle (lo: bottom-left, hi: top-right, output pixels with y up), filled with
+    // colour or showing src of the texture tinted by colour. Drawn by SDL's blitters, which are far
+    // faster than its triangle rasteriser; order with the triangles is kept.
+    void Rect(SDL_Texture* texture, const SDL_Rect* src, engine::Vec2 lo, engine::Vec2 hi,
+              SDL_Color color);
     void Flush();
     long long TrianglesDrawn() const { return triangles_; }
 

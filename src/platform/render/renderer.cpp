@@ -122,20 +122,19 @@ TextureId Renderer::CreateTexture(int width, int height, const std::vector<std::
     // as with every other renderer.
     const int pad = impl_->software ? 1 : 0;
     const int tw = width + pad, th = height + pad;
-    std::vector<std::uint32_t> padded;
-    const std::uint32_t* data = rgba.data();
-    if (pad != 0) {
-        padded.resize(static_cast<std::size_t>(tw) * th);
-        for (int y = 0; y < th; ++y) {
-            const int sy = std::min(y, height - 1);
-            for (int x = 0; x < tw; ++x)
-                padded[static_cast<std::size_t>(y) * tw + x] =
-                    rgba[static_cast<std::size_t>(sy) * width + std::min(x, width - 1)];
+    // Stored as ARGB, the layout of the pictures drawn into, which keeps blits on SDL's fast paths.
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(tw) * th);
+    for (int y = 0; y < th; ++y) {
+        const int sy = std::min(y, height - 1);
+        for (int x = 0; x < tw; ++x) {
+            const std::uint32_t p =
+                rgba[static_cast<std::size_t>(sy) * width + std::min(x, width - 1)];
+            argb[static_cast<std::size_t>(y) * tw + x] = (p >> 8) | (p << 24);
         }
-        data = padded.data();
     }
+    const std::uint32_t* data = argb.data();
     SDL_Texture* t =
-        SDL_CreateTexture(impl_->sdl, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, tw, th);
+        SDL_CreateTexture(impl_->sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
     if (t == nullptr) {
         log::Error("cannot create a texture: ", SDL_GetError());
         return 0;

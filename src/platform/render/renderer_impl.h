@@ -76,6 +76,7 @@ struct Renderer::Impl {
     void DrawMesh(const Mesh& m);
     void DrawLine(const Line& l);
     void DrawText(const Text& t);
+    bool UprightRect(SDL_Texture* tex, const GeometryBatch::Point* p, SDL_Color color);
     void SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,
                     SDL_Color color);
 };
