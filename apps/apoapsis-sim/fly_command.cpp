@@ -152,8 +152,8 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     apo::parts::FlightPilot pilot(world, plan);
     out << apo::json::Dump(apo::parts::FlightReadout::Of(world).ToJson()) << "\n";
     pilot.Start();
-    const long steps = std::lround(std::ceil(seconds / double(world.fixedDeltaTime) - 1e-6));
-    const long perSecond = std::lround(1.0 / double(world.fixedDeltaTime));
+    const long steps = std::lround(std::ceil(seconds / world.StepSeconds() - 1e-6));
+    const long perSecond = std::lround(1.0 / world.StepSeconds());
     for (long i = 1; i <= steps; ++i) {
         pilot.BeforeStep();
         world.Step();

@@ -81,6 +81,8 @@ class FlightWorld {
     std::function<bool()> onFirstSpace;
 
     void ShowMessage(std::string_view text, float seconds = 3.5f);
+    // Clock seconds of one step: the step as a decimal, so clocks count whole seconds.
+    double StepSeconds() const;
 
     // Floating origin and moving frame.
     void CheckPositionBounds();
@@ -109,8 +111,6 @@ class FlightWorld {
 
   private:
     void PhysicsStep();
-    // Clock seconds of one step: the step as a decimal, so clocks count whole seconds.
-    double StepSeconds() const;
     void FrameWork();
     void UpdateGround();
     void UpdateMainVesselHeight();
