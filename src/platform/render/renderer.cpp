@@ -75,9 +75,13 @@ std::unique_ptr<Renderer> Renderer::Offscreen(int width, int height, const Optio
 Vec2 Renderer::OutputSize() const {
     int w = 0, h = 0;
     SDL_Texture* saved = SDL_GetRenderTarget(impl_->sdl);
-    SDL_SetRenderTarget(impl_->sdl, nullptr);
-    SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
-    SDL_SetRenderTarget(impl_->sdl, saved);
+    if (saved == nullptr) {
+        SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
+    } else {
+        SDL_SetRenderTarget(impl_->sdl, nullptr);
+        SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
+        SDL_SetRenderTarget(impl_->sdl, saved);
+    }
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
@@ -217,7 +221,13 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
         }
     }
     r.batch.Flush();
-    if (r.badItems > 0) log::Warning(r.badItems, " draw items with unusable values were skipped");
+    // Said once, and again only when the count changes or every few hundred frames.
+    ++r.framesSinceBadLog;
+    if (r.badItems > 0 && (r.badItems != r.lastBadItems || r.framesSinceBadLog >= 600)) {
+        log::Warning(r.badItems, " draw items with unusable values were skipped");
+        r.framesSinceBadLog = 0;
+    }
+    r.lastBadItems = r.badItems;
     if (targetTexture != nullptr) SDL_SetRenderTarget(r.sdl, nullptr);
 }
 

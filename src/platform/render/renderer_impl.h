@@ -39,6 +39,8 @@ struct Renderer::Impl {
     Camera camera;
     float outW = 0, outH = 0;
     int badItems = 0;
+    int lastBadItems = 0;
+    int framesSinceBadLog = 0;
 
     ~Impl() {
         atlas.reset();
