@@ -175,18 +175,19 @@ bool Orbit::UpdatePass(double now) {
     const double cutEnd = now + 0.995 * P;
     std::vector<Pass> passes;
     // The pass geometry covers about one period from its start, so a late call (a long frame
-    // at high warp) searches its window in pieces rather than skipping part of it.
-    for (double start = calculatePassesTime; start < cutEnd;) {
+    // at high warp) searches its window in pieces rather than skipping part of it. A window
+    // of absurd length is searched in part; the rest is left for the next call.
+    double start = calculatePassesTime;
+    for (int piece = 0; start < cutEnd && piece < 1000; ++piece) {
         double end = std::min(cutEnd, start + 0.9 * P);
         for (const CelestialBodyData* satellite : planet->satellites) {
             if (!CanPasSOI(satellite->orbitData.orbitHeightM(), satellite->orbitData.SOI)) continue;
             auto more = CreatePasses(false, start, end, satellite);
             passes.insert(passes.end(), more.begin(), more.end());
         }
-        if (passes.size() > 10000) break;
         start = end;
     }
-    calculatePassesTime = cutEnd;
+    calculatePassesTime = start;
     SortPasses(passes);
     return ProcessPasses(passes);
 }

@@ -192,6 +192,14 @@ TEST(PatchedConics, BandCrossingWithoutEncounterKeepsSearching) {
     ASSERT_TRUE(craft.Advance(found + 100));
     EXPECT_EQ(craft.body(), moon);
     EXPECT_NEAR(double(craft.time()), found, 0.1);
+
+    // A caller that comes late (one long frame at high warp) still gets that encounter: the
+    // whole window since the last search is searched, not just one period of it.
+    Orbit late(pos, vel, 0, earth, nullptr);
+    ASSERT_EQ(late.orbitType, Orbit::Type::Eternal);
+    EXPECT_TRUE(late.UpdatePass(4 * P));
+    EXPECT_EQ(late.orbitType, Orbit::Type::Encounter);
+    EXPECT_NEAR(late.orbitEndTime, found, 1e-6 * P);
 }
 
 // Time warp must stop where the craft first sinks below the minimum height.
