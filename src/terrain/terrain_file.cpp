@@ -173,11 +173,17 @@ struct Reader {
 };
 
 // Chunk tops sit at this height: the larger of the layers' rough maximum and the highest
-// ground found at 8 samples per unit, with a little room.
+// ground found at the finest sampling in use, with a little room.
 double HighestGround(double radius, const TerrainData& d) {
     const BodyTerrain t("", radius, d);
     const int n = d.Length();
-    const int samples = std::min(n * 8, 1 << 22);
+    // As fine as the finest chunks and every profile column.
+    double perUnit = 8;
+    for (const auto& l : d.detailLevels)
+        if (std::isfinite(l.LOD)) perUnit = std::max(perUnit, l.LOD);
+    for (const auto& h : d.heightMaps)
+        if (std::isfinite(h.repeat)) perUnit = std::max(perUnit, h.repeat);
+    const int samples = static_cast<int>(std::min(n * perUnit, double(1 << 22)));
     const auto h = t.GetTerrainSamples(0, static_cast<double>(samples) / n, samples, false);
     double top = t.GetMaxTerrainHeight();
     for (double v : h) top = std::max(top, v);
@@ -270,13 +276,6 @@ TerrainLoad TerrainFromJson(const Json& document, double radius) {
         }
     }
 
-    d.maxTerrainHeight = in.Number(document, "maxTerrainHeight", -1, top);
-    if (d.maxTerrainHeight < 0) d.maxTerrainHeight = HighestGround(radius, d);
-    d.unitToAngle = in.Number(document, "unitToAngle", 0, top);
-    if (!(d.unitToAngle > 0))
-        d.unitToAngle =
-            360.0 / (2 * std::numbers::pi * (radius + std::max(0.0, d.maxTerrainHeight)));
-
     if (const Json* levels = in.Array(document, "detailLevels", top)) {
         for (std::size_t i = 0; i < levels->size(); ++i) {
             const Json& l = (*levels)[i];
@@ -294,6 +293,17 @@ TerrainLoad TerrainFromJson(const Json& document, double radius) {
         out.error = in.error;
         return out;
     }
+    d.maxTerrainHeight = in.Number(document, "maxTerrainHeight", -1, top);
+    if (d.maxTerrainHeight < 0) d.maxTerrainHeight = HighestGround(radius, d);
+    d.unitToAngle = in.Number(document, "unitToAngle", 0, top);
+    if (!in.Ok()) {
+        out.error = in.error;
+        return out;
+    }
+    if (!(d.unitToAngle > 0))
+        d.unitToAngle =
+            360.0 / (2 * std::numbers::pi * (radius + std::max(0.0, d.maxTerrainHeight)));
+
     if (d.mapDetailLevelId < 0 || d.mapDetailLevelId >= static_cast<int>(d.detailLevels.size())) {
         if (!d.detailLevels.empty())
             out.notes.push_back("mapDetailLevelId " + std::to_string(d.mapDetailLevelId) +

@@ -102,7 +102,6 @@ void DrawWhole(Canvas& c, const orbits::CelestialBodyData& body, const BodyTerra
     const double cx = c.w / 2.0, cy = c.h / 2.0;
     const auto gradient = AtmosphereGradient(body);
     const Rgb ground = GroundColor(terrain);
-    const Rgb deep = Mix(ground, {0.05f, 0.04f, 0.04f}, 0.55f);
     const double light = 135 * kPi / 180;  // from the upper left
 
     constexpr int kSub = 3;  // samples per pixel side
@@ -124,12 +123,16 @@ void DrawWhole(Canvas& c, const orbits::CelestialBodyData& body, const BodyTerra
                     const double ground_r =
                         body.radius + heights[i] + (heights[i + 1] - heights[i]) * (f - i);
                     if (rho <= ground_r) {
-                        const float depth =
-                            static_cast<float>(std::clamp(1 - rho / ground_r, 0.0, 1.0));
-                        const float lit = static_cast<float>(
-                            0.35 + 0.65 * std::max(0.0, std::cos(a - light)) * (rho / ground_r));
-                        Rgb g = Mix(ground, deep, std::pow(depth, 0.6f));
-                        for (int k = 0; k < 3; ++k) acc[k] += g[k] * lit;
+                        // Lit as a ball, with the high ground along the rim a shade lighter.
+                        const double q = std::min(1.0, rho / body.radius);
+                        const double nz = std::sqrt(std::max(0.0, 1 - q * q));
+                        const double nx = px / body.radius, ny = py / body.radius;
+                        const double lit =
+                            std::max(0.0, nx * -0.55 + ny * 0.5 + nz * 0.67) * 0.85 + 0.12;
+                        const float high = static_cast<float>(
+                            std::clamp((rho - body.radius) / std::max(1.0, maxH), 0.0, 1.0));
+                        const Rgb g = Mix(ground, {0.95f, 0.95f, 0.92f}, 0.45f * high);
+                        for (int k = 0; k < 3; ++k) acc[k] += g[k] * static_cast<float>(lit);
                         cover += 1;
                     } else if (atmo > 0 && rho < body.radius + atmo) {
                         const double q = (rho - body.radius) / atmo;
@@ -223,10 +226,12 @@ image::RgbaBuffer DrawTerrainPicture(const orbits::CelestialBodyData& body,
             const double surface = body.radius + terrain.GetTerrainSampleAtAngle(a);
             const double below = surface - std::hypot(wx, wy);
             if (below <= 0) continue;
+            const double px = below * scale;  // pixels under the surface
+            const Rgb soil = Mix(ground, {1, 1, 1}, 0.25f);
             const float depth =
-                static_cast<float>(std::clamp(below / (o.closeUpWidth * 0.5), 0.0, 1.0));
-            close.Blend(x, y, Mix(ground, deep, std::sqrt(depth)),
-                        static_cast<float>(std::clamp(below * scale, 0.0, 1.0)));
+                static_cast<float>(std::clamp(below / (o.closeUpWidth * 0.35), 0.0, 1.0));
+            const Rgb color = px < 5 ? soil : Mix(ground, deep, std::sqrt(depth));
+            close.Blend(x, y, color, static_cast<float>(std::clamp(px, 0.0, 1.0)));
         }
     }
 

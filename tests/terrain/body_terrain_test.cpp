@@ -138,7 +138,7 @@ TEST(TerrainAngle, WrapsAnyAngleOntoTheTurn) {
 // The ground closes where the turn starts again, for every authored body, even though noise
 // frequencies and profiles were written freely.
 TEST(TerrainAngle, SurfaceIsSeamlessAtAngleZero) {
-    auto content = testing::LoadContent();
+    const auto& content = testing::LoadContent();
     ASSERT_TRUE(content.terrains);
     for (const auto* body : content.system->bodies()) {
         const BodyTerrain* t = content.terrains->Find(body);
@@ -218,7 +218,7 @@ TEST(TerrainPoints, SlopeCoordinateFollowsTheNextSample) {
 // Mesh and collider vertices are where the height query puts the ground, at every finest
 // chunk of every body.
 TEST(TerrainPoints, FinestVerticesMatchTheHeightQuery) {
-    auto content = testing::LoadContent();
+    const auto& content = testing::LoadContent();
     ASSERT_TRUE(content.terrains);
     for (const auto* body : content.system->bodies()) {
         if (body->type == orbits::CelestialBodyData::Type::Star) continue;

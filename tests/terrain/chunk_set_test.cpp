@@ -307,7 +307,7 @@ Trip Fly(ChunkSet& set, const BodyTerrain& t, int frames, double dt,
 }
 
 TEST(ChunkSet, DescentFromOrbitThenAWalkAroundThePlanet) {
-    auto content = testing::LoadContent();
+    const auto& content = testing::LoadContent();
     ASSERT_TRUE(content.terrains);
     const auto* earth = content.system->Find("Earth");
     const BodyTerrain& t = *content.terrains->Find(earth);

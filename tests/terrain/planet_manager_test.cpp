@@ -40,7 +40,6 @@ class FakeScene : public PlanetHost {
 class PlanetManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        content = testing::LoadContent();
         ASSERT_TRUE(content.terrains);
         Make(orbits::kHomeBodyName);
     }
@@ -53,7 +52,7 @@ class PlanetManagerTest : public ::testing::Test {
     }
     const Body* Find(const char* name) { return content.system->Find(name); }
 
-    testing::Content content;
+    const testing::Content& content = testing::LoadContent();
     FakeScene scene;
     std::unique_ptr<PlanetManager> manager;
 };

@@ -9,7 +9,7 @@ namespace apo::terrain {
 namespace {
 
 TEST(TerrainFiles, EveryBodyHasItsOwnUsableDescription) {
-    auto content = testing::LoadContent();
+    const auto& content = testing::LoadContent();
     ASSERT_TRUE(content.system);
     ASSERT_TRUE(content.terrains);
     for (const auto& p : content.terrains->Problems())

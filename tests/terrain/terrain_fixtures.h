@@ -45,12 +45,16 @@ struct Content {
     std::unique_ptr<TerrainCatalogue> terrains;
 };
 
-inline Content LoadContent() {
-    Content c;
-    std::string error;
-    c.system = orbits::SolarSystem::LoadFile(orbits::SolarSystem::FilePath(), &error);
-    if (c.system) c.terrains = TerrainCatalogue::Load(*c.system);
-    return c;
+// Loaded once per test program: the real solar system and every body's terrain.
+inline const Content& LoadContent() {
+    static const Content content = [] {
+        Content c;
+        std::string error;
+        c.system = orbits::SolarSystem::LoadFile(orbits::SolarSystem::FilePath(), &error);
+        if (c.system) c.terrains = TerrainCatalogue::Load(*c.system);
+        return c;
+    }();
+    return content;
 }
 
 }  // namespace apo::terrain::testing
