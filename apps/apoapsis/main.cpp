@@ -22,6 +22,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/renderable.h"
 #include "platform/render/renderer.h"
 #include "test_scene.h"
 
@@ -40,8 +41,8 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
         std::cerr << "apoapsis: the data directory " << dataDir.Root() << " cannot be used\n";
         return 1;
     }
-    prefs::SetGlobal(prefs::PreferenceStore::OpenOrInMemory(
-        dataDir.Root() + "/" + prefs::PreferenceStore::kFileName));
+    prefs::SetGlobal(prefs::PreferenceStore::OpenOrInMemory(dataDir.Root() + "/" +
+                                                            prefs::PreferenceStore::kFileName));
 
     std::optional<input::ScriptedInput> script;
     if (!cl.script.empty()) {
@@ -119,7 +120,10 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
         input.BeginFrame();
         drawList.Clear();
     };
-    hooks.render = [&] { renderer->Draw(drawList, camera); };
+    hooks.render = [&] {
+        if (engine::Scene* scene = engine.CurrentScene()) render::DrawScene(*scene, drawList);
+        renderer->Draw(drawList, camera);
+    };
     hooks.frameEnd = [&] {
         const long long frame = engine.Time().frameCount;
         for (const auto& shot : cl.screenshots) {

@@ -9,6 +9,9 @@
 #include <iterator>
 #include <string>
 
+#include "platform/engine/node.h"
+#include "platform/engine/scene.h"
+#include "platform/render/renderable.h"
 #include "platform/render/renderer.h"
 
 namespace apo::render {
@@ -237,6 +240,41 @@ TEST(Renderer, UnusableItemsAreSkippedNotDrawnAsGarbage) {
     EXPECT_EQ(Green(At(px, 0, 0)), 255);
     EXPECT_EQ(Green(At(px, kW - 1, kH - 1)), 255);
     EXPECT_EQ(Red(At(px, 2, 2)), 0);
+}
+
+TEST(Renderer, SpriteOnANodeFollowsTheNodeAndHidesWithIt) {
+    engine::Scene scene("S");
+    engine::Node* parent = scene.CreateNode("parent");
+    parent->localPosition = {3, 0, 0};
+    parent->localRotation = 90;
+    engine::Node* child = scene.CreateNode("child", parent);
+    child->localPosition = {2, 0, 0};  // world (3, 2) after the quarter turn
+    child->sortingOrder = 4;
+    auto* sr = child->AddComponent<SpriteRenderer>();
+    sr->sprite.size = {2, 1};
+    sr->sprite.color = Color{1, 0, 0, 1};
+    DrawList list;
+    DrawScene(scene, list);
+    ASSERT_EQ(list.Sprites().size(), 1u);
+    const Sprite& s = list.Sprites()[0];
+    EXPECT_NEAR(s.position.x, 3, 1e-5);
+    EXPECT_NEAR(s.position.y, 2, 1e-5);
+    EXPECT_NEAR(s.rotation, 90, 1e-5);
+    EXPECT_EQ(s.sorting.order, 4);
+
+    auto r = MakeRenderer();
+    Camera cam = OrthoCamera();
+    cam.viewport = {kW, kH};
+    r->Draw(list, cam);
+    // Turned a quarter, the 2x1 sprite is 10 px wide and 20 px high around (110, 140).
+    const auto px = r->ReadPixels();
+    EXPECT_EQ(Red(At(px, 110, 148)), 255);
+    EXPECT_EQ(Red(At(px, 118, 140)), 0);
+
+    parent->SetActive(false);
+    DrawList hidden;
+    DrawScene(scene, hidden);
+    EXPECT_EQ(hidden.Size(), 0u);
 }
 
 std::string ReadFile(const std::string& path) {
