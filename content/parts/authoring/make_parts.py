@@ -335,13 +335,15 @@ def engine_modules(thrust, isp, nozzle_node_path, flame_path, cover_path, solid=
 def liquid_engine(name, display, description, height, bell_top, bell_bottom_w, thrust, isp,
                   mass, mount_color):
     w = 2.0
+    plate = min(0.35, height * 0.25)
     mount = node("mount", [
-        rect(-0.3, bell_top - 0.05, 0.6, height - 0.3 - bell_top, MID, **grad(LIGHT), **outlined(0.025)),
-        rect(0.3, bell_top + 0.05, 0.18, max(0.12, (height - 0.35 - bell_top) * 0.7), DARK,
+        rect(-0.3, bell_top - 0.05, 0.6, height - plate - bell_top + 0.1, MID, **grad(LIGHT),
+             **outlined(0.025)),
+        rect(0.3, bell_top + 0.03, 0.16, max(0.12, (height - plate - bell_top) * 0.7), DARK,
              **outlined(0.015)),
-        trap(height - 0.35, height, 0.9, w, mount_color, **grad(LIGHT), **outlined()),
-        line([(-0.2, height - 0.35), (-0.45, bell_top + 0.1)], DARK, 0.04),
-        line([(0.2, height - 0.35), (0.45, bell_top + 0.1)], DARK, 0.04),
+        line([(-0.25, height - plate), (-0.45, bell_top + 0.05)], DARK, 0.04),
+        line([(0.25, height - plate), (0.45, bell_top + 0.05)], DARK, 0.04),
+        trap(height - plate, height, 0.9, w, mount_color, **grad(LIGHT), **outlined()),
     ])
     bell = node("bell", [
         trap(0, bell_top, bell_bottom_w, 0.5, COPPER, **grad("#d9a27c"), **outlined()),
@@ -349,8 +351,8 @@ def liquid_engine(name, display, description, height, bell_top, bell_bottom_w, t
         rect(-bell_bottom_w / 2, 0, bell_bottom_w, 0.06, DARK),
     ])
     cover = node("cover", [
-        rect(-1, 0, 2, height - 0.35, LIGHT, **grad(OFFWHITE), **outlined()),
-        line([(-0.98, (height - 0.35) / 2), (0.98, (height - 0.35) / 2)], MID, 0.02),
+        rect(-1, 0, 2, height - plate, LIGHT, **grad(OFFWHITE), **outlined()),
+        line([(-0.98, (height - plate) / 2), (0.98, (height - plate) / 2)], MID, 0.02),
     ], active=False, sortingOrder=2)
     modules, consumption = engine_modules(thrust, isp, None, [3], [2])
     return part(
