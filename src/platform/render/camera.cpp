@@ -42,6 +42,9 @@ Vec3 Camera::WorldToScreen(Vec3 world) const {
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {
     const double depth = screen.z;
     const double scale = orthographic ? OrthoScale(*this) : Focal(*this) / depth;
+    // No viewport yet (a minimised window) or no depth: only the point ahead is known.
+    if (!(std::fabs(scale) > 0) || !std::isfinite(scale))
+        return {position.x, position.y, static_cast<float>(position.z + depth)};
     double x = (screen.x - viewport.x * 0.5) / scale, y = (screen.y - viewport.y * 0.5) / scale;
     RotateBy(x, y, roll);
     return {static_cast<float>(position.x + x), static_cast<float>(position.y + y),

@@ -299,7 +299,8 @@ Vec2 Renderer::MeasureText(std::string_view utf8, float sizePx, float lineSpacin
             ++lines;
             continue;
         }
-        if (const GlyphAtlas::Glyph* g = impl_->atlas->Get(cp, m.renderedSize))
+        if (cp < 0x20 && cp != U'\t') continue;  // not drawn either
+        if (const GlyphAtlas::Glyph* g = impl_->atlas->Get(cp == U'\t' ? U' ' : cp, m.renderedSize))
             width += g->advance * m.scale;
     }
     widest = std::max(widest, width);

@@ -95,6 +95,11 @@ TEST(Camera, NonsenseFieldOfViewStillGivesFiniteResults) {
         const Vec2 w = cam.ScreenToWorldPlane({100, 100});
         EXPECT_TRUE(std::isfinite(w.x) && std::isfinite(w.y)) << fov;
     }
+    Camera minimised = Make({1, 2, 10, 0, 60, false});
+    minimised.viewport = {0, 0};
+    const Vec2 w = minimised.ScreenToWorldPlane({0, 0});
+    EXPECT_EQ(w.x, 1);
+    EXPECT_EQ(w.y, 2);
 }
 
 }  // namespace
