@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/input/input_controller.h"
+#include "platform/input/input.h"
 #include "platform/render/camera.h"
 
 namespace apo::game {
@@ -199,6 +200,45 @@ TEST_F(Router, UntrackedFingersAndNonFinitePositionsAreIgnored) {
     Frame({T(5, Phase::Began, {300, 600}), T(-1, Phase::Began, {300, 600}),
            T(2, Phase::Began, {NAN, 600})});
     EXPECT_TRUE(recorder.calls.empty());
+}
+
+// Platform fingers through the input layer: each gets a slot, an ended finger frees its slot
+// for the next one, a sixth finger is not tracked, and the mouse is one more finger.
+TEST_F(Router, PlatformFingersArriveInFreedSlots) {
+    input::Input input;
+    auto frame = [&] {
+        input.BeginFrame();
+        Frame(input.Touches());
+    };
+    input.FingerDown(1001, {100, 600});
+    input.FingerDown(1002, {200, 600});
+    frame();
+    input.FingerUp(1001, {100, 600});
+    frame();
+    input.FingerDown(1003, {300, 600});
+    frame();
+    for (std::int64_t id = 2000; id < 2004; ++id) input.FingerDown(id, {400, 600});
+    frame();
+    input.FingerDown(input::Input::kMouseFinger, {500, 600});  // no slot left
+    frame();
+    const std::vector<std::string> starts = [&] {
+        std::vector<std::string> s;
+        for (const auto& c : recorder.calls)
+            if (c.rfind("start", 0) == 0 || c.rfind("end", 0) == 0) s.push_back(c);
+        return s;
+    }();
+    const std::vector<std::string> expected = {"start 0", "start 1", "end 0",  "start 0",
+                                               "start 2", "start 3", "start 4"};
+    EXPECT_EQ(starts, expected);
+    // Once a slot is free the mouse gets it like any finger.
+    recorder.calls.clear();
+    input.FingerUp(1002, {200, 600});
+    input.FingerUp(input::Input::kMouseFinger, {500, 600});
+    frame();
+    input.FingerDown(input::Input::kMouseFinger, {500, 610});
+    frame();
+    EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), "start 1"),
+              recorder.calls.end());
 }
 
 }  // namespace
