@@ -1,5 +1,6 @@
 #include "game/ref.h"
 
+#include "orbits/solar_system.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "saving/settings.h"
@@ -52,6 +53,14 @@ bool Ref::FileExists(saving::SaveKey fileName) {
 
 void Ref::DeleteFile(saving::SaveKey fileName) {
     prefs::Global().DeleteKey(saving::SaveKeyName(fileName));
+}
+
+orbits::CelestialBodyData* Ref::GetPlanetByName(std::string_view adress) {
+    if (!solarSystem) {
+        log::Warning("no solar system loaded; no body named ", adress);
+        return nullptr;
+    }
+    return solarSystem->GetPlanetByName(adress);
 }
 
 void Ref::ClearSceneObjects() {

@@ -16,6 +16,7 @@ class Camera;
 }
 namespace apo::orbits {
 class CelestialBodyData;
+class SolarSystem;
 }
 namespace apo::parts {
 class Vessel;
@@ -73,6 +74,12 @@ struct Ref {
     static inline bool unbreakableParts = false;
     static inline bool noGravity = false;
     static inline bool orbitInfo = false;
+
+    // The bodies, loaded once at start-up (content that outlives every scene); may be none in
+    // tools that need no bodies.
+    static inline const orbits::SolarSystem* solarSystem = nullptr;
+    // A body by its address (its name), or none.
+    static orbits::CelestialBodyData* GetPlanetByName(std::string_view adress);
 
     // Runs the platform's scene load; installed by the application at start-up.
     static inline std::function<void(std::string_view sceneName)> sceneLoader;
