@@ -131,6 +131,9 @@ void BuildSceneView::Start() {
     b.warning = game::Ref::warning;
     b.invoke = [this](double delay, std::function<void()> fn) { Invoke(delay, std::move(fn)); };
 
+    // Clicks of the grid and the picker sound through the router (silent until it has a source).
+    b.buildGrid.onClickSound = [this](float volume) { input_.PlayClickSound(volume); };
+    b.pickGrid.clickSound = [this](float volume) { input_.PlayClickSound(volume); };
     b.pickGrid.pickList = PickPartGrid::DefaultLists(*catalogue_);
     b.pickGrid.MakeTabButtons();
 
