@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/engine/scene.h"
 #include "platform/physics/world.h"
 
 namespace apo::physics {
@@ -186,6 +187,49 @@ TEST(WorldContacts, ChainCollidesOnlyFromItsRightSide) {
     for (int i = 0; i < 10; ++i) world.Step(kStep);
     EXPECT_GT(above->Position().y, 0.4f);  // resting on the chain
     EXPECT_GT(below->Position().y, 2.0f);  // passed up through it
+}
+
+}  // namespace
+}  // namespace apo::physics
+
+namespace apo::physics {
+namespace {
+
+// The scene owns the world as its physics hook and steps it after the behaviours.
+TEST(WorldAsSceneHook, TheSceneStepsItOncePerFixedStep) {
+    engine::Scene scene("Game");
+    auto owned = std::make_unique<World>();
+    World* world = owned.get();
+    Body* body = world->CreateBody(Body::Type::Dynamic);
+    body->AddCollider(Collider::Box({}, {1, 1}));
+    body->SetMassData(1, {});
+    body->SetLinearVelocity({250, 0});
+    scene.SetPhysics(std::move(owned));
+    scene.RunFixedUpdate();
+    scene.RunFixedUpdate();
+    EXPECT_NEAR(body->Position().x, 250 * 0.04, 1e-3);
+}
+
+TEST(WorldContacts, AFixtureRemovedWhileDeliveringGoesAfterwards) {
+    World world({0, -10});
+    Body* ground = world.CreateBody(Body::Type::Static);
+    Fixture* floor = ground->AddCollider(Collider::Box({0, -5}, {200, 10}));
+    Body* box = world.CreateBody(Body::Type::Dynamic, {0, 0.45f});
+    box->AddCollider(Collider::Box({}, {1, 1}));
+    box->SetMassData(1, {});
+    box->SetLinearVelocity({0, -10});
+    int seen = 0;
+    world.AddContactHandler([&](const Contact&) {
+        ++seen;
+        ground->RemoveCollider(floor);
+        EXPECT_FALSE(floor->Alive());
+    });
+    world.AddContactHandler([&](const Contact&) { ++seen; });  // skipped: its fixture is gone
+    world.Step(0.02f);
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(ground->Fixtures().empty());
+    for (int i = 0; i < 50; ++i) world.Step(0.02f);
+    EXPECT_LT(box->Position().y, -1);  // nothing left to stand on
 }
 
 }  // namespace
