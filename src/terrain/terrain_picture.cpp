@@ -124,14 +124,15 @@ void DrawWhole(Canvas& c, const orbits::CelestialBodyData& body, const BodyTerra
                         body.radius + heights[i] + (heights[i + 1] - heights[i]) * (f - i);
                     if (rho <= ground_r) {
                         // Lit as a ball, with the high ground along the rim a shade lighter.
-                        const double q = std::min(1.0, rho / body.radius);
+                        const double q = std::min(1.0, rho / ground_r);
                         const double nz = std::sqrt(std::max(0.0, 1 - q * q));
-                        const double nx = px / body.radius, ny = py / body.radius;
+                        const double nx = px / ground_r, ny = py / ground_r;
                         const double lit =
                             std::max(0.0, nx * -0.55 + ny * 0.5 + nz * 0.67) * 0.85 + 0.12;
                         const float high = static_cast<float>(
-                            std::clamp((rho - body.radius) / std::max(1.0, maxH), 0.0, 1.0));
-                        const Rgb g = Mix(ground, {0.95f, 0.95f, 0.92f}, 0.45f * high);
+                            std::clamp((ground_r - body.radius) / std::max(1.0, maxH), 0.0, 1.0));
+                        const Rgb g = Mix(ground, {0.95f, 0.95f, 0.92f},
+                                          0.45f * high * static_cast<float>(std::pow(q, 40)));
                         for (int k = 0; k < 3; ++k) acc[k] += g[k] * static_cast<float>(lit);
                         cover += 1;
                     } else if (atmo > 0 && rho < body.radius + atmo) {
