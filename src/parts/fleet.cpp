@@ -44,6 +44,8 @@ Fleet::~Fleet() {
             return v.get() == game::Ref::mainVessel;
         }))
         game::Ref::mainVessel = nullptr;
+    for (auto& v : vessels_)
+        if (game::Ref::selectedVessel == v.get()) game::Ref::selectedVessel = nullptr;
     for (auto& p : parts_) p->DetachColliders();
     for (auto& v : vessels_)
         if (v->Body()) world_.DestroyBody(v->Body());
@@ -106,6 +108,7 @@ void Fleet::DestroyVessel(Vessel* vessel) {
     vessel->partsManager.parts.clear();
     vessel->partsManager.DestroyGroups();
     if (MainVessel() == vessel) SetMainVessel(nullptr);
+    if (game::Ref::selectedVessel == vessel) game::Ref::selectedVessel = nullptr;
     if (physics::Body* body = vessel->Body()) {
         for (auto& p : parts_)
             if (p->FixtureBody() == body) p->DetachColliders();
