@@ -233,6 +233,7 @@ void Renderer::Impl::DrawText(const Text& t) {
     const GlyphAtlas::Metrics m = atlas->MetricsFor(sizePx);
     if (m.renderedSize == 0 || m.height == 0) return;
     const bool upright = rotation == 0 && m.scale == 1;
+    const Uint32 rgb = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
     if (upright) anchor = {std::round(anchor.x), std::round(anchor.y)};
 
     const std::u32string text = DecodeUtf8(t.text);
@@ -265,7 +266,7 @@ void Renderer::Impl::DrawText(const Text& t) {
         glyphs.reserve(line.size());
         float width = 0;
         for (char32_t cp : line) {
-            const GlyphAtlas::Glyph* g = atlas->Get(cp, m.renderedSize);
+            const GlyphAtlas::Glyph* g = atlas->Get(cp, m.renderedSize, upright ? rgb : 0xFFFFFF);
             glyphs.push_back(g);
             if (g) width += g->advance * m.scale;
         }
@@ -293,12 +294,19 @@ void Renderer::Impl::DrawText(const Text& t) {
                 const float u0 = g->rect.x * k, u1 = (g->rect.x + g->rect.w) * k;
                 const float v0 = g->rect.y * k, v1 = (g->rect.y + g->rect.h) * k;
                 const Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
-                GeometryBatch::Point p[4];
-                for (int i = 0; i < 4; ++i)
-                    p[i] = P(
-                        anchor + (rotation == 0 ? corner[i] : engine::Rotate(corner[i], rotation)),
-                        color, uv[i]);
-                batch.Quad(g->page, p[0], p[1], p[2], p[3]);
+                if (upright) {
+                    // A pre-coloured glyph needs only the alpha; a white one the whole colour.
+                    const SDL_Color mod =
+                        g->tint == rgb ? SDL_Color{255, 255, 255, color.a} : color;
+                    batch.Rect(g->page, &g->rect, anchor + corner[0], anchor + corner[2], mod);
+                } else {
+                    GeometryBatch::Point p[4];
+                    for (int i = 0; i < 4; ++i)
+                        p[i] = P(anchor + (rotation == 0 ? corner[i]
+                                                         : engine::Rotate(corner[i], rotation)),
+                                 color, uv[i]);
+                    batch.Quad(g->page, p[0], p[1], p[2], p[3]);
+                }
             }
             x += g->advance * m.scale;
         }

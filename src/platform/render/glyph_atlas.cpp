@@ -129,6 +129,12 @@ bool GlyphAtlas::Place(int w, int h, SDL_Texture** page, SDL_Rect* rect) {
                 return true;
             }
         }
+        if (pages_.size() >= kMaxPages) {
+            if (!fullLogged_)
+                log::Warning("the glyph atlas is full; further new glyphs are not drawn");
+            fullLogged_ = true;
+            return false;
+        }
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, pageTexels_, pageTexels_);
         if (t == nullptr) {
@@ -144,12 +150,17 @@ bool GlyphAtlas::Place(int w, int h, SDL_Texture** page, SDL_Rect* rect) {
     return false;
 }
 
-const GlyphAtlas::Glyph* GlyphAtlas::Get(char32_t codepoint, int renderedSize) {
+const GlyphAtlas::Glyph* GlyphAtlas::Get(char32_t codepoint, int renderedSize, Uint32 tint) {
     Size* s = SizeFor(renderedSize);
     if (s == nullptr) return nullptr;
-    if (auto it = s->glyphs.find(codepoint); it != s->glyphs.end()) return &it->second;
+    tint &= 0xFFFFFF;
+    const std::uint64_t key = (std::uint64_t{tint} << 32) | codepoint;
+    if (auto it = s->glyphs.find(key); it != s->glyphs.end()) return &it->second;
+    // Coloured copies only while there is room; white ones are always made.
+    if (tint != 0xFFFFFF && pages_.size() >= kMaxPages / 2) return Get(codepoint, renderedSize);
 
     Glyph g;
+    g.tint = tint;
     char32_t shown = codepoint;
     if (!TTF_GlyphIsProvided32(s->font, shown))
         shown = TTF_GlyphIsProvided32(s->font, 0xFFFD) ? 0xFFFD : U'?';
@@ -157,8 +168,9 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(char32_t codepoint, int renderedSize) {
     if (TTF_GlyphMetrics32(s->font, shown, &minx, &maxx, &miny, &maxy, &advance) == 0)
         g.advance = static_cast<float>(advance);
     if (shown != U' ' && maxx > minx) {
-        SDL_Surface* rendered =
-            TTF_RenderGlyph32_Blended(s->font, shown, SDL_Color{255, 255, 255, 255});
+        const SDL_Color color{static_cast<Uint8>(tint >> 16), static_cast<Uint8>(tint >> 8),
+                              static_cast<Uint8>(tint), 255};
+        SDL_Surface* rendered = TTF_RenderGlyph32_Blended(s->font, shown, color);
         if (rendered != nullptr) {
             SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(rendered);
@@ -174,7 +186,7 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(char32_t codepoint, int renderedSize) {
             }
         }
     }
-    return &s->glyphs.emplace(codepoint, g).first->second;
+    return &s->glyphs.emplace(key, g).first->second;
 }
 
 }  // namespace apo::render

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ class GlyphAtlas {
         SDL_Texture* page = nullptr;  // none for blanks
         SDL_Rect rect{};              // in the page; the glyph's cell, top at the line's top
         float advance = 0;
+        Uint32 tint = 0xFFFFFF;  // the colour baked into the glyph's pixels (0xRRGGBB)
     };
     struct Metrics {
         int renderedSize = 0;  // the font size glyphs are rendered at
@@ -29,6 +31,7 @@ class GlyphAtlas {
     static constexpr int kPageSize = 1024;
     static constexpr int kMinRendered = 4;
     static constexpr int kMaxRendered = 256;
+    static constexpr std::size_t kMaxPages = 32;  // 4 MiB each
 
     // renderer may be null: metrics only. padPages: one spare column and row on each page for
     // the software rasteriser (see Renderer::CreateTexture).
@@ -39,13 +42,15 @@ class GlyphAtlas {
 
     bool Loaded();
     Metrics MetricsFor(float sizePx);
-    // nullptr when the font cannot be loaded.
-    const Glyph* Get(char32_t codepoint, int renderedSize);
+    // nullptr when the font cannot be loaded. With a tint the glyph comes pre-coloured, so
+    // drawing needs no colour modulation (SDL's fast blit path); when the atlas is full the
+    // white glyph is returned instead (check Glyph::tint).
+    const Glyph* Get(char32_t codepoint, int renderedSize, Uint32 tint = 0xFFFFFF);
 
   private:
     struct Size {
         TTF_Font* font = nullptr;
-        std::unordered_map<char32_t, Glyph> glyphs;
+        std::unordered_map<std::uint64_t, Glyph> glyphs;  // by tint << 32 | codepoint
     };
     struct Page {
         SDL_Texture* texture = nullptr;
@@ -59,6 +64,7 @@ class GlyphAtlas {
     int face_;
     int pageTexels_;
     bool failed_ = false;
+    bool fullLogged_ = false;
     bool ttfStarted_ = false;
     std::map<int, Size> sizes_;
     std::vector<Page> pages_;
