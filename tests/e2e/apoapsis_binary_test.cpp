@@ -90,7 +90,8 @@ TEST_F(ApoapsisBinary, HeadlessRunsGiveIdenticalPicturesAndKeepPreferences) {
                   "Test"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         pictures[run] = Read(png);
-        EXPECT_TRUE(fs::exists(Path("data" + std::to_string(run)) + "/" + apo::prefs::PreferenceStore::kFileName));
+        EXPECT_TRUE(fs::exists(Path("data" + std::to_string(run)) + "/" +
+                               apo::prefs::PreferenceStore::kFileName));
     }
     ASSERT_GT(pictures[0].size(), 1000u);
     EXPECT_EQ(pictures[0].substr(1, 3), "PNG");
