@@ -1,6 +1,7 @@
 #include "game/scenes/register_scenes.h"
 
 #include "build/ui/build_scene.h"
+#include "game/flight/flight_scene.h"
 #include "game/ref.h"
 #include "game/scenes/feedback_view.h"
 #include "game/scenes/flight_stub_scenes.h"
@@ -42,7 +43,7 @@ void RegisterScenes(engine::Engine& engine) {
     });
     registry.Register("Game", [](engine::Scene& scene) {
         StartScene(scene, SceneType::Game);
-        scene.CreateNode("Game")->AddComponent<GameStub>();
+        PopulateFlightScene(scene);
     });
 }
 

@@ -1,0 +1,329 @@
+// apoapsis-sim game-fly FILE: launches a design in the real flight scene ("Game") without a
+// window, flies it with an optional scripted pilot and a script of touches and keys, and prints
+// one JSON line of telemetry at the start, once per second of play and at the end.
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "build/build_save.h"
+#include "game/flight/controller.h"
+#include "game/ref.h"
+#include "game/scenes/register_scenes.h"
+#include "orbits/orbit.h"
+#include "parts/flight_pilot.h"
+#include "parts/flight_readout.h"
+#include "parts/flight_world.h"
+#include "parts/vessel_lifecycle.h"
+#include "platform/app/run_options.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/json/json.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/renderer.h"
+#include "saving/settings.h"
+#include "sim_command.h"
+
+namespace {
+
+using apo::sim::ArgReader;
+
+constexpr double kMaxSeconds = 36000;
+
+struct Shot {
+    double seconds = 0;
+    std::string path;
+};
+
+bool ReadCheats(const std::string& list, std::string& bad) {
+    std::stringstream in(list);
+    std::string word;
+    using apo::saving::SettingKey;
+    while (std::getline(in, word, ',')) {
+        SettingKey key;
+        if (word == "nogravity")
+            key = SettingKey::noGravity;
+        else if (word == "nodrag")
+            key = SettingKey::noDrag;
+        else if (word == "infinitefuel")
+            key = SettingKey::infiniteFuel;
+        else if (word == "unbreakable")
+            key = SettingKey::unbreakableParts;
+        else if (word == "orbitinfo")
+            key = SettingKey::orbitInfo;
+        else if (word.empty())
+            continue;
+        else {
+            bad = word;
+            return false;
+        }
+        apo::saving::SaveSetting(key, true);
+    }
+    return true;
+}
+
+bool ReadSteer(const std::string& text, std::vector<std::pair<double, float>>& out) {
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const auto colon = item.find(':');
+        if (colon == std::string::npos) return false;
+        auto t = ArgReader::Number(item.substr(0, colon));
+        auto deg = ArgReader::Number(item.substr(colon + 1));
+        if (!t || !deg || *t < 0 || std::fabs(*deg) > 360) return false;
+        out.emplace_back(*t, float(*deg));
+    }
+    return !out.empty();
+}
+
+bool ReadShot(const std::string& text, Shot& shot) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 >= text.size()) return false;
+    auto t = ArgReader::Number(text.substr(0, colon));
+    if (!t || *t < 0) return false;
+    shot.seconds = *t;
+    shot.path = text.substr(colon + 1);
+    return true;
+}
+
+apo::json::Json Telemetry(apo::game::Controller& controller) {
+    apo::parts::FlightWorld* world = controller.World();
+    apo::json::Json j;
+    if (!world) {
+        j["state"] = "None";
+        return j;
+    }
+    j = apo::parts::FlightReadout::Of(*world).ToJson();
+    j["gameTime"] = apo::json::FloatForJson(std::round(world->globalTime * 1000) / 1000);
+    j["warp"] = controller.warpSpeeds.empty()
+                    ? 1
+                    : controller.warpSpeeds[std::size_t(std::max(0, controller.timewarpPhase))];
+    if (apo::parts::VesselFlight* main = controller.MainFlight()) {
+        const auto* body = main->GetVesselPlanet();
+        if (body) {
+            apo::orbits::Orbit shape(main->GetGlobalPosition(), main->GetGlobalVelocity(), body);
+            auto height = [&](double r) {
+                return std::isfinite(r) ? apo::json::Json(apo::json::FloatForJson(
+                                              std::round((r - body->radius) * 10) / 10))
+                                        : apo::json::Json(nullptr);
+            };
+            j["body"] = body->bodyName;
+            j["periapsis"] = height(shape.periapsis);
+            j["apoapsis"] = height(shape.apoapsis);
+            j["eccentricity"] = apo::json::FloatForJson(std::round(shape.eccentricity * 1e4) / 1e4);
+        }
+    }
+    return j;
+}
+
+int RunGameFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
+    const char* usage =
+        "apoapsis-sim game-fly: usage: game-fly FILE [--seconds S] [--throttle X] [--cheats LIST] "
+        "[--stage-at T1,...] [--steer T:DEG,...] [--script FILE] [--screenshot T:PNG]... "
+        "[--screen WxH] [--content-dir DIR]\n";
+    ArgReader reader(args);
+    const auto words =
+        reader.Positional({"--seconds", "--throttle", "--cheats", "--stage-at", "--steer",
+                           "--script", "--screenshot", "--screen", "--content-dir"});
+    if (words.size() != 1) {
+        err << usage;
+        return 2;
+    }
+    double seconds = 30;
+    if (auto v = reader.Value("--seconds")) {
+        auto n = ArgReader::Number(*v);
+        if (!n || *n <= 0 || *n > kMaxSeconds) {
+            err << "apoapsis-sim game-fly: --seconds must be a number above 0 and at most "
+                << kMaxSeconds << "\n";
+            return 2;
+        }
+        seconds = *n;
+    }
+    bool usePilot = false;
+    apo::parts::FlightPilot::Plan plan;
+    if (auto v = reader.Value("--throttle")) {
+        auto n = ArgReader::Number(*v);
+        if (!n || *n < 0 || *n > 1) {
+            err << "apoapsis-sim game-fly: --throttle must be a number from 0 to 1\n";
+            return 2;
+        }
+        plan.throttle = float(*n);
+        usePilot = true;
+    }
+    if (auto v = reader.Value("--stage-at")) {
+        auto list = ArgReader::NumberList(*v);
+        if (!list || list->empty() ||
+            std::any_of(list->begin(), list->end(), [](double t) { return t < 0; })) {
+            err << "apoapsis-sim game-fly: --stage-at must be times in seconds, e.g. 20,45\n";
+            return 2;
+        }
+        plan.stageAt = *list;
+        usePilot = true;
+    }
+    if (auto v = reader.Value("--steer")) {
+        if (!ReadSteer(*v, plan.steer)) {
+            err << "apoapsis-sim game-fly: --steer must be TIME:DEGREES pairs, e.g. 5:10,20:45\n";
+            return 2;
+        }
+        usePilot = true;
+    }
+    std::vector<Shot> shots;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--screenshot") continue;
+        Shot shot;
+        if (!ReadShot(args[i + 1], shot)) {
+            err << "apoapsis-sim game-fly: --screenshot must be SECONDS:FILE.png\n";
+            return 2;
+        }
+        shots.push_back(shot);
+    }
+    int width = 720, height = 1280;
+    if (auto v = reader.Value("--screen")) {
+        const auto x = v->find('x');
+        auto w = x == std::string::npos ? std::nullopt : ArgReader::Number(v->substr(0, x));
+        auto h = x == std::string::npos ? std::nullopt : ArgReader::Number(v->substr(x + 1));
+        if (!w || !h || *w < 64 || *h < 64 || *w > 4096 || *h > 4096) {
+            err << "apoapsis-sim game-fly: --screen must be WIDTHxHEIGHT, 64 to 4096 each\n";
+            return 2;
+        }
+        width = int(*w);
+        height = int(*h);
+    }
+    std::optional<apo::input::ScriptedInput> script;
+    if (auto v = reader.Value("--script")) {
+        std::vector<std::string> errors;
+        script = apo::input::ScriptedInput::Load(*v, &errors);
+        if (!script) {
+            for (const auto& e : errors) err << "apoapsis-sim game-fly: " << e << "\n";
+            if (errors.empty()) err << "apoapsis-sim game-fly: cannot read " << *v << "\n";
+            return 2;
+        }
+    }
+
+    const std::string& path = words[0];
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        err << "apoapsis-sim game-fly: " << path << " is not a readable file\n";
+        return 1;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > apo::build::BuildSave::kMaxTextBytes) {
+        err << "apoapsis-sim game-fly: " << path << " is larger than a design can be\n";
+        return 1;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!apo::build::BuildSave::Parse(text.str(), &error)) {
+        err << "apoapsis-sim game-fly: " << path << ": " << error << "\n";
+        return 1;
+    }
+
+    // A fresh store: the run leaves nothing behind.
+    apo::prefs::SetGlobal(apo::prefs::PreferenceStore::InMemory());
+    if (auto v = reader.Value("--cheats")) {
+        std::string bad;
+        if (!ReadCheats(*v, bad)) {
+            err << "apoapsis-sim game-fly: unknown cheat '" << bad
+                << "' (nogravity, nodrag, infinitefuel, unbreakable, orbitinfo)\n";
+            return 2;
+        }
+    }
+    apo::game::Ref::SaveJsonString(text.str(), apo::saving::SaveKey::ToLaunch);
+
+    apo::engine::Engine engine(std::make_unique<apo::engine::VirtualClock>());
+    auto& services = engine.GetServices();
+    apo::input::Input input;
+    apo::app::RunOptions runOptions{true, "", reader.Value("--content-dir").value_or("")};
+    if (runOptions.contentDir.empty()) runOptions.contentDir = APOAPSIS_CONTENT_DIR;
+    apo::render::Camera camera;
+    camera.viewport = {float(width), float(height)};
+    apo::render::DrawList drawList;
+    std::unique_ptr<apo::render::Renderer> renderer;
+    services.Set(&input);
+    services.Set(&runOptions);
+    services.Set(&camera);
+    if (!shots.empty()) {
+        renderer = apo::render::Renderer::Offscreen(width, height, {});
+        if (!renderer) {
+            err << "apoapsis-sim game-fly: cannot draw offscreen\n";
+            return 1;
+        }
+        services.Set(renderer.get());
+        services.Set(&drawList);
+    }
+    apo::game::RegisterScenes(engine);
+    engine.GetHooks().frameStart = [&] {
+        if (script) script->Feed(engine.Time().frameCount, input);
+        input.BeginFrame();
+        drawList.Clear();
+    };
+    apo::game::Ref::lastScene = apo::game::SceneType::Build;
+    if (!engine.LoadNow("Game")) {
+        err << "apoapsis-sim game-fly: the flight scene is not registered\n";
+        return 1;
+    }
+    // The first frame starts the scene.
+    engine.RunFrame();
+    auto* controller = apo::game::Ref::controller;
+    if (!controller || !controller->World()) {
+        err << "apoapsis-sim game-fly: the flight scene did not start\n";
+        return 1;
+    }
+    std::unique_ptr<apo::parts::FlightPilot> pilot;
+    bool pilotStarted = false;
+    if (usePilot) {
+        pilot = std::make_unique<apo::parts::FlightPilot>(*controller->World(), plan);
+        controller->beforeStep = [&] {
+            if (!pilotStarted) {
+                pilot->Start();
+                pilotStarted = true;
+            }
+            pilot->BeforeStep();
+        };
+    }
+    if (!controller->HasMainVessel())
+        err << "apoapsis-sim game-fly: " << path << " gave no vessel that can be flown\n";
+    out << apo::json::Dump(Telemetry(*controller)) << "\n";
+    const auto frameTime = apo::engine::VirtualClock::kFrameTime;
+    const long long frames = std::llround(std::ceil(seconds / frameTime - 1e-6));
+    const long long perSecond = std::llround(1.0 / frameTime);
+    bool shotFailed = false;
+    for (long long i = 1; i <= frames; ++i) {
+        engine.RunFrame();
+        if (apo::game::Ref::controller != controller) {
+            err << "apoapsis-sim game-fly: the flight scene was left\n";
+            break;
+        }
+        if (renderer) {
+            renderer->Draw(drawList, camera);
+            for (const Shot& s : shots)
+                if (std::llround(s.seconds / frameTime) == i && !renderer->SavePng(s.path)) {
+                    err << "apoapsis-sim game-fly: cannot save " << s.path << "\n";
+                    shotFailed = true;
+                }
+        }
+        if (i % perSecond == 0 && i != frames)
+            out << apo::json::Dump(Telemetry(*controller)) << "\n";
+    }
+    if (apo::game::Ref::controller == controller)
+        out << apo::json::Dump(Telemetry(*controller)) << "\n";
+    engine.Unload();
+    return shotFailed ? 1 : 0;
+}
+
+}  // namespace
+
+APO_SIM_COMMAND("game-fly",
+                "FILE [--seconds S] [--script FILE] [--steer T:DEG,...] [--stage-at T,...] "
+                "[--screenshot T:PNG]  flies a design in the real flight scene and prints "
+                "telemetry once a second",
+                RunGameFly);

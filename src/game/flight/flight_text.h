@@ -1,0 +1,43 @@
+#pragma once
+// The flight interface's texts: lengths with their unit, the speed, the height and speed
+// readout with the optional orbit figures, and the time-warp messages. Lengths in metres,
+// speeds in m/s.
+
+#include <array>
+#include <string>
+
+namespace apo::game::flight {
+
+// "57.8m", "4321m", "12.3km", "250.00Mm": truncated to the unit's decimals, never rounded up;
+// empty for an infinite value, "0.0m" for NaN or a negative value.
+std::string RoundUI(double value);
+
+// Integer part; below 100 m/s one truncated decimal unless both are zero: 0 -> "0",
+// 5 -> "5.0", 0.34 -> "0.3", 150.7 -> "150".
+std::string SpeedText(double velocity);
+
+struct Readout {
+    double velocity = 0;
+    double height = 0;
+    bool terrainHeight = false;
+    bool orbitInfo = false;
+    // Apoapsis and periapsis height above the surface (apoapsis +inf for an open orbit) and
+    // eccentricity.
+    std::array<double, 3> orbit{0, 0, 0};
+};
+std::string ReadoutText(const Readout& readout);
+
+// "5x 时间加速".
+std::string WarpRateText(int rate);
+// The refusal below the warp height; names the body's own limit where it is not 25 km.
+std::string LowWarpRefusalText(double minTimewarpHeightKm);
+// "无法在此高度以下改变时间速率: 25km".
+std::string WarpStoppedText(double minTimewarpHeightKm);
+// A kilometre figure as the messages show it: "25", "2.5".
+std::string KmText(double km);
+
+// Truncates x to this many decimals, allowing for binary doubles just below a decimal
+// (128.14 is stored as 128.13999...).
+double TruncateDecimals(double x, int decimals);
+
+}  // namespace apo::game::flight
