@@ -226,8 +226,9 @@ std::optional<BuildQuicksaves> BuildQuicksaves::Parse(std::string_view text, std
         std::string why;
         auto save = BuildSave::FromJson((*it)[i], &why);
         if (!save) {
-            if (error) *error = "design " + std::to_string(i) + ": " + why;
-            return std::nullopt;
+            log::Warning("BuildQuicksaves: design ", i, " left out: ", why);
+            ++list.skipped;
+            continue;
         }
         list.buildSaves.push_back(std::move(*save));
     }
@@ -265,9 +266,11 @@ void Store(prefs::PreferenceStore& store, const BuildQuicksaves& list) {
 BuildQuicksaves LoadForChange(prefs::PreferenceStore& store) {
     std::string text;
     auto list = ReadStored(store, &text);
-    if (list) return std::move(*list);
+    if (list && list->skipped == 0) return std::move(*list);
     KeepUnreadable(store, text);
-    return {};
+    if (!list) return {};
+    list->skipped = 0;
+    return std::move(*list);
 }
 
 }  // namespace
@@ -293,8 +296,7 @@ void BuildQuicksaves::RemoveQuicksaveAt(prefs::PreferenceStore& store, int index
 
 void BuildQuicksaves::SaveBuildQuicksaves(prefs::PreferenceStore& store,
                                           const BuildQuicksaves& buildQuicksaves) {
-    std::string text;
-    if (!ReadStored(store, &text)) KeepUnreadable(store, text);
+    LoadForChange(store);
     Store(store, buildQuicksaves);
 }
 

@@ -82,14 +82,19 @@ struct BuildQuicksaves {
     static constexpr std::size_t kMaxSaves = 10000;
 
     std::vector<BuildSave> buildSaves;  // oldest first
+    // Entries of the stored text that were not sound designs and were left out (not written).
+    int skipped = 0;
 
     json::Json ToJson() const;
+    // nullopt with a reason when the text is not a list at all; unsound entries are skipped
+    // (logged) and counted in skipped.
     static std::optional<BuildQuicksaves> Parse(std::string_view text, std::string* error);
 
     // The stored list; an empty list when the key is empty or absent, and also (logged) when
-    // the stored text is unreadable.
+    // the stored text is unreadable. Unsound entries are left out.
     static BuildQuicksaves LoadBuildQuicksaves(prefs::PreferenceStore& store);
-    // Load, append, store. An unreadable stored list is first kept under the backup key.
+    // Load, append, store. A stored list that is unreadable or has unsound entries is first
+    // kept under a free backup key, so nothing stored is lost.
     static void AddQuicksave(prefs::PreferenceStore& store, const BuildSave& newSave);
     // Removes entry index when 0 <= index < count; stores the list in any case.
     static void RemoveQuicksaveAt(prefs::PreferenceStore& store, int index);

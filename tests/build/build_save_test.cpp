@@ -151,6 +151,23 @@ TEST_F(QuicksaveTest, AnUnreadableListIsKeptBeforeANewOneIsWritten) {
     EXPECT_EQ(store->GetString(std::string(kBuildQuicksavesBackupKey) + ".2", ""), "garbage");
 }
 
+TEST_F(QuicksaveTest, UnsoundEntriesAreLeftOutButKeptAside) {
+    const std::string mixed =
+        R"({"buildSaves":[{"saveName":"good","parts":[]},)"
+        R"({"saveName":"bad","parts":[{"orientation":{"z":45}}]},{"saveName":"also good"}]})";
+    store->SetString(kBuildQuicksavesKey, mixed);
+    auto list = BuildQuicksaves::LoadBuildQuicksaves(*store);
+    ASSERT_EQ(list.buildSaves.size(), 2u);
+    EXPECT_EQ(list.buildSaves[1].saveName, "also good");
+    EXPECT_EQ(list.skipped, 1);
+    BuildQuicksaves::RemoveQuicksaveAt(*store, 0);
+    EXPECT_EQ(store->GetString(kBuildQuicksavesBackupKey, ""), mixed);
+    list = BuildQuicksaves::LoadBuildQuicksaves(*store);
+    ASSERT_EQ(list.buildSaves.size(), 1u);
+    EXPECT_EQ(list.buildSaves[0].saveName, "also good");
+    EXPECT_EQ(list.skipped, 0);
+}
+
 TEST_F(QuicksaveTest, LaunchHandOff) {
     std::string error;
     EXPECT_FALSE(LoadToLaunch(*store, &error));
