@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/msg_controller.h"
 #include "game/ref.h"
 #include "parts/joint.h"
 #include "parts/resource_module.h"
@@ -241,7 +242,7 @@ void Fleet::ShowMessage(std::string_view text) const {
     if (showMessage)
         showMessage(text);
     else
-        log::Info("message: ", text);
+        game::MsgController::ShowMsg(text);
 }
 
 int& Fleet::ConnectionCounter() {

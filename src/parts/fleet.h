@@ -73,7 +73,7 @@ class Fleet {
     int& ConnectionCounter();
 
     FuelTransfer fuelTransfer;
-    // The scene's hooks; all optional.
+    // The scene's hooks; all optional. Messages go to the message line when none is set.
     std::function<void(std::string_view)> showMessage;
     std::function<void(Vec2 worldPoint, float scale)> onExplosion;
     std::function<void(Vessel* newMain)> onMainVesselChanged;
