@@ -132,9 +132,13 @@ TEST_F(ApoapsisBinary, UnwritableScreenshotIsReportedAsFailure) {
     EXPECT_NE(r.err.find("cannot save frame 2"), std::string::npos) << r.err;
 }
 
-TEST_F(ApoapsisBinary, DefaultSceneRunsHeadless) {
-    const ProcessResult r = Game({"--headless", "--data-dir", Path("data"), "--frames", "20",
-                                  "--screenshot", "20:" + Path("menu.png")});
+TEST_F(ApoapsisBinary, DefaultSceneRunsHeadlessWhateverVideoDriverTheShellAsksFor) {
+    // --headless must not try a desktop driver even when the environment names one.
+    const ProcessResult r =
+        RunProcess(APOAPSIS_BIN,
+                   {"--headless", "--data-dir", Path("data"), "--frames", "20", "--screenshot",
+                    "20:" + Path("menu.png")},
+                   {{{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":99"}}, "", "", 120});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_GT(Read(Path("menu.png")).size(), 1000u);
 }

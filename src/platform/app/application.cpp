@@ -27,7 +27,9 @@ std::unique_ptr<Application> Application::Open(const Options& options, std::stri
         options.height > 16384)
         return fail("window size " + std::to_string(options.width) + "x" +
                     std::to_string(options.height) + " is not usable");
-    if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Over any SDL_VIDEODRIVER in the environment: headless must never open a real window.
+    if (options.headless)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(std::string("cannot start the video system: ") + SDL_GetError());
     Uint32 flags = options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;

@@ -32,7 +32,8 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, const Options& op
     impl->options = options;
     // The software renderer draws into the window's own pixels, never through a GL texture:
     // that keeps headless pictures identical and loads no GL driver.
-    if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (options.software)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     const Uint32 flags = options.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     impl->sdl = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
     if (impl->sdl == nullptr && !options.software) {
