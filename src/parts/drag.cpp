@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parts/joint.h"
+#include "parts/parachute_module.h"
 #include "parts/part.h"
 #include "parts/parts_manager.h"
 #include "parts/vessel.h"
@@ -41,6 +42,12 @@ std::vector<ActiveDragSurface> UpdateDragSurfaces(const Part& part, const std::v
     if (!part.partData) return active;
     if (part.vessel && InsideFairing(part.vessel->partsManager, part.LocalCenterOfMass()))
         return active;
+    for (const auto& m : part.modules)
+        if (const auto* chute = dynamic_cast<const ParachuteModule*>(m.get());
+            chute && chute->CanopyDrag() > 0) {
+            PartData::DragSurface canopy(-1, true, 0, chute->CanopyDrag());
+            active.emplace_back(canopy, part.orientation, 0.0f);
+        }
     for (const auto& s : part.partData->dragSurfaces) {
         if (s.surfaceId == -1) {
             active.emplace_back(s, part.orientation, 0.0f);

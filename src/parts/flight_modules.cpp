@@ -3,6 +3,7 @@
 #include "parts/engine_module.h"
 #include "parts/fairing_module.h"
 #include "parts/module_registry.h"
+#include "parts/parachute_module.h"
 #include "parts/rcs_module.h"
 #include "parts/separator_module.h"
 #include "parts/torque_module.h"
@@ -16,6 +17,7 @@ void RegisterFlightModules() {
         RegisterModuleClass("RcsModule", [] { return std::make_unique<RcsModule>(); });
         RegisterModuleClass("SeparatorModule", [] { return std::make_unique<SeparatorModule>(); });
         RegisterModuleClass("FairingModule", [] { return std::make_unique<FairingModule>(); });
+        RegisterModuleClass("ParachuteModule", [] { return std::make_unique<ParachuteModule>(); });
         return true;
     }();
     (void)done;

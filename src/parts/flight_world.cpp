@@ -9,6 +9,7 @@
 #include "parts/engine_module.h"
 #include "parts/fleet.h"
 #include "parts/flight_modules.h"
+#include "parts/parachute_module.h"
 #include "parts/part_database.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"
@@ -201,12 +202,19 @@ void FlightWorld::PhysicsStep() {
 
 void FlightWorld::FrameWork() {
     SyncFlights();
+    fleet_->FrameStep(float(StepSeconds()));
     for (VesselFlight* f : Flights()) {
         if (!VesselFlight::Of(&f->GetVessel())) continue;
         f->FrameStep();
     }
     SyncFlights();
     UpdateMainVesselHeight();
+    // After all per-frame work: parachutes.
+    for (const auto& v : fleet_->Vessels())
+        for (Part* p : std::vector<Part*>(v->partsManager.parts))
+            for (const auto& m : p->modules)
+                if (auto* chute = dynamic_cast<ParachuteModule*>(m.get()))
+                    chute->LateFrame(sceneTime);
     UpdateGround();
 }
 
@@ -257,6 +265,9 @@ void FlightWorld::OffsetScenePosition(Vec2 change) {
         physics::Body* body = f->GetVessel().Body();
         if (f->state != VesselFlight::State::RealTime || !body) continue;
         body->SetTransform(body->Position() - change, body->AngleDeg());
+        for (Part* p : f->GetVessel().partsManager.parts)
+            for (const auto& m : p->modules)
+                if (auto* chute = dynamic_cast<ParachuteModule*>(m.get())) chute->lastPos -= change;
     }
 }
 

@@ -1,0 +1,160 @@
+#include "parts/parachute_module.h"
+
+#include <cmath>
+
+#include "game/ref.h"
+#include "parts/flight_util.h"
+#include "parts/flight_world.h"
+#include "parts/move_module.h"
+#include "parts/part.h"
+#include "parts/template_reader.h"
+#include "parts/vessel.h"
+#include "parts/vessel_lifecycle.h"
+#include "platform/noise/noise_json.h"
+#include "platform/physics/body.h"
+
+namespace apo::parts {
+namespace {
+
+float SceneSpeed(const Part* part) {
+    const physics::Body* b = part && part->vessel ? part->vessel->Body() : nullptr;
+    return b ? b->LinearVelocity().Length() : 0.0f;
+}
+
+}  // namespace
+
+FloatCallback ParachuteModule::FloatMethod(std::string_view name) {
+    if (name == "UpdateDeploymentPercent") return [this](float v) { UpdateDeploymentPercent(v); };
+    return {};
+}
+
+bool ParachuteModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
+                                   std::string& error) {
+    maxDeployVelocity = json::GetFloat(record, "maxDeployVelocity", 0);
+    minDeployHeight = json::GetDouble(record, "minDeployHeight", 0);
+    drag = json::GetFloat(record, "drag", 0);
+    if (!std::isfinite(maxDeployVelocity) || !std::isfinite(minDeployHeight) ||
+        !std::isfinite(drag) || drag < 0) {
+        error = "maxDeployVelocity, minDeployHeight and drag must be numbers (drag at least 0)";
+        return false;
+    }
+    if (record.contains("dragCurve")) {
+        auto curve = noise::CurveFromJson(record["dragCurve"], &error);
+        if (!curve) return false;
+        dragCurve = std::move(*curve);
+    }
+    if (auto it = record.find("moveModule"); it != record.end()) {
+        moveModule = dynamic_cast<MoveModule*>(reader.ComponentAt(*it));
+        if (!moveModule) {
+            error = "moveModule names something that is not a MoveModule of this part";
+            return false;
+        }
+    }
+    return true;
+}
+
+ParachuteModule::State ParachuteModule::GetState() const {
+    const float t = moveModule ? moveModule->targetTime.FloatValue() : 0.0f;
+    const int s = int(std::lround(t));
+    return s >= 0 && s <= 3 ? State(s) : State::Packed;
+}
+
+void ParachuteModule::OnPartUsed() {
+    if (!moveModule || !part || !part->vessel) return;
+    const State state = GetState();
+    if (game::Ref::timeWarping) {
+        if (state == State::Packed) ShowMessage(part, "时间扭曲时无法展开降落伞");
+        return;
+    }
+    const float speed = SceneSpeed(part);
+    const VesselFlight* flight = VesselFlight::Of(part->vessel);
+    const orbits::CelestialBodyData* planet = flight ? flight->World().LoadedPlanet() : nullptr;
+    switch (state) {
+        case State::Packed:
+            if (!planet || !planet->atmosphereData.hasAtmosphere ||
+                game::Ref::mainVesselHeight > planet->atmosphereData.atmosphereHeightM * 0.8) {
+                ShowMessage(part, "不能在真空中使用降落伞");
+            } else if (game::Ref::mainVesselTerrainHeight > minDeployHeight) {
+                ShowMessage(
+                    part, "无法在上面放置降落伞 " + build::FloatText(float(minDeployHeight)) + "m");
+            } else if (speed > maxDeployVelocity) {
+                ShowMessage(part, "移动速度超过100米时不能部署降落伞 " +
+                                      build::FloatText(maxDeployVelocity) + "m/s");
+            } else if (speed < 3) {
+                ShowMessage(part, "移动速度低于3m / s时无法展开降落伞");
+            } else {
+                ShowMessage(part, "部署降落伞一半");
+                DeployParachute(1, true);
+            }
+            break;
+        case State::SemiDeployed:
+            if (game::Ref::mainVesselTerrainHeight > 500) {
+                ShowMessage(part, "无法在500米以上完全展开降落伞");
+            } else if (speed > maxDeployVelocity / 5) {
+                ShowMessage(part, "移动速度超过100米时不能完全展开降落伞 " +
+                                      build::FloatText(maxDeployVelocity / 5) + "m/s");
+            } else {
+                ShowMessage(part, "Parachute fully deployed");
+                DeployParachute(2, false);
+            }
+            break;
+        case State::Deployed:
+            if (moveModule->time.FloatValue() >= 2) {
+                ShowMessage(part, "Parachute cut");
+                RelaseParachute();
+            }
+            break;
+        case State::Relased:
+            break;
+    }
+}
+
+void ParachuteModule::DeployParachute(float targetTime, bool align) {
+    if (!moveModule) return;
+    moveModule->SetTargetTime(targetTime);
+    if (!align || !part || !part->vessel || !part->vessel->Body()) return;
+    lastPos = part->WorldPosition() - part->vessel->Body()->LinearVelocity();
+    CalculateParachuteRotation();
+}
+
+void ParachuteModule::CalculateParachuteRotation() {
+    if (!part) return;
+    const Vec2 here = part->WorldPosition();
+    const Vec2 d = lastPos - here;
+    const VesselFlight* flight = VesselFlight::Of(part->vessel);
+    const double t = flight ? flight->World().sceneTime : 0;
+    canopyRotationDeg = std::atan2(d.y, d.x) * 57.29578f - 90 + float(std::sin(t)) * 3;
+    if (d.SqrLength() > 100) lastPos = here + d / d.Length() * 10;
+}
+
+void ParachuteModule::RelaseParachute() {
+    if (!moveModule) return;
+    moveModule->SetTime(3);
+    moveModule->SetTargetTime(3);
+}
+
+void ParachuteModule::UpdateDeploymentPercent(float) {
+    // Drag surfaces are worked out from the joints each step; the canopy's share is CanopyDrag.
+}
+
+float ParachuteModule::CanopyDrag() const {
+    if (!moveModule) return 0;
+    const float d = drag * dragCurve.Evaluate(moveModule->time.FloatValue());
+    return std::isfinite(d) && d > 0 ? d : 0.0f;
+}
+
+void ParachuteModule::LateFrame(double sceneTime) {
+    const State state = GetState();
+    if (state != State::SemiDeployed && state != State::Deployed) return;
+    if (state == State::SemiDeployed && game::Ref::mainVesselTerrainHeight < 110.0)
+        DeployParachute(2, false);
+    CalculateParachuteRotation();
+    const physics::Body* body = part && part->vessel ? part->vessel->Body() : nullptr;
+    if (!body) return;
+    if (body->LinearVelocity().SqrLength() > 0.0025f)
+        lastMovingTime = float(sceneTime);
+    else if (sceneTime > double(lastMovingTime) + 0.5)
+        RelaseParachute();
+}
+
+}  // namespace apo::parts
