@@ -31,6 +31,12 @@
 #include "game/scenes/register_scenes.h"
 #endif
 
+// Read by the leak checker in sanitizer builds. libdbus keeps one allocation for the life of the
+// process (SDL starts it for input methods when a desktop session is around); it is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 using namespace apo;

@@ -51,7 +51,7 @@ std::unique_ptr<Application> Application::Open(const Options& options, std::stri
 Application::Application(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Application::~Application() {
-    if (impl_->awake) SDL_EnableScreenSaver();
+    if (impl_->awake && !impl_->headless) SDL_EnableScreenSaver();
     SDL_DestroyWindow(impl_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -119,6 +119,11 @@ bool Application::OpenUrl(std::string_view url) {
 }
 
 void Application::KeepScreenAwake(bool awake) {
+    // Headless there is no screen; the desktop's screen-saver service is left alone.
+    if (impl_->headless) {
+        impl_->awake = awake;
+        return;
+    }
     if (awake)
         SDL_DisableScreenSaver();
     else
