@@ -1,5 +1,6 @@
 // apoapsis-sim terrain: surface heights of a body as JSON, or a picture of it.
 
+#include <fstream>
 #include <ostream>
 
 #include "orbits/solar_system.h"
@@ -55,7 +56,7 @@ int RunTerrain(const apo::sim::Args& args, std::ostream& out, std::ostream& err)
         err << "apoapsis-sim terrain: no body named \"" << *bodyName << "\"\n";
         return 1;
     }
-    auto catalogue = apo::terrain::TerrainCatalogue::Load(*system, contentDir);
+    auto catalogue = apo::terrain::TerrainCatalogue::Load(*system, contentDir, body->bodyName);
     const apo::terrain::BodyTerrain* terrain = catalogue->Find(body);
     for (const auto& p : catalogue->Problems()) {
         if (p.bodyName == body->bodyName) {
@@ -79,6 +80,11 @@ int RunTerrain(const apo::sim::Args& args, std::ostream& out, std::ostream& err)
         out << apo::json::Dump(doc, 2) << "\n";
     }
     if (png) {
+        // Find out at once if the file cannot be written, before drawing.
+        if (!std::ofstream(*png, std::ios::binary)) {
+            err << "apoapsis-sim terrain: cannot write " << *png << "\n";
+            return 1;
+        }
         apo::terrain::PictureInfo info;
         const auto picture = apo::terrain::DrawTerrainPicture(*body, *terrain, {}, &info);
         if (!apo::image::WritePng(*png, picture, &error)) {

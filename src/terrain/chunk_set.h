@@ -32,7 +32,8 @@ class ChunkSet {
         orbits::Double3 globalVelocity;
     };
 
-    // Colliders go into world when one is given (static bodies, one per finest chunk).
+    // Colliders go into world when one is given (static bodies, one per finest chunk); the
+    // world must outlive the set.
     explicit ChunkSet(physics::World* world = nullptr);
     ~ChunkSet();
     ChunkSet(const ChunkSet&) = delete;

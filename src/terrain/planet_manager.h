@@ -49,7 +49,8 @@ class PlanetManager {
     static constexpr float kScaledSpaceScale = 1.0f / 10000;
     static constexpr float kPartsIntensity = 1.7f;
 
-    // startAdress: the body the launch pad stands on. world may be null (no colliders).
+    // startAdress: the body the launch pad stands on. world may be null (no colliders); it
+    // must outlive the manager, which removes its collider bodies from it.
     PlanetManager(const orbits::SolarSystem& system, const TerrainCatalogue& terrains,
                   PlanetHost& host, physics::World* world,
                   std::string startAdress = orbits::kHomeBodyName);

@@ -6,10 +6,12 @@
 namespace apo::terrain {
 
 std::unique_ptr<TerrainCatalogue> TerrainCatalogue::Load(const orbits::SolarSystem& system,
-                                                         const std::string& contentDir) {
+                                                         const std::string& contentDir,
+                                                         const std::string& onlyBody) {
     auto out = std::make_unique<TerrainCatalogue>();
     const std::string dir = contentDir.empty() ? std::string(APOAPSIS_CONTENT_DIR) : contentDir;
     for (const orbits::CelestialBodyData* body : system.bodies()) {
+        if (!onlyBody.empty() && body->bodyName != onlyBody) continue;
         const auto& ref = body->terrainData;
         TerrainLoad load;
         // The file name comes from data; keep it inside the content directory.

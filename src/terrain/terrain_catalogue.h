@@ -20,9 +20,11 @@ class TerrainCatalogue {
         std::string text;
     };
 
-    // contentDir empty: the built-in content directory.
+    // contentDir empty: the built-in content directory. onlyBody non-empty: just that body
+    // (tools that look at one body need not make them all).
     static std::unique_ptr<TerrainCatalogue> Load(const orbits::SolarSystem& system,
-                                                  const std::string& contentDir = "");
+                                                  const std::string& contentDir = "",
+                                                  const std::string& onlyBody = "");
 
     // nullptr for a name the catalogue does not hold.
     const BodyTerrain* Find(const std::string& bodyName) const;

@@ -217,14 +217,23 @@ image::RgbaBuffer DrawTerrainPicture(const orbits::CelestialBodyData& body,
 
     const Rgb ground = GroundColor(terrain);
     const Rgb deep = Mix(ground, {0.08f, 0.06f, 0.05f}, 0.6f);
+    // The ground across the view, finely sampled once; pixels read it by angle.
+    const double halfSpanDeg = o.closeUpWidth / body.radius * 180 / kPi;
+    const int table = 4096;
+    const double a0 = angle - halfSpanDeg, a1 = angle + halfSpanDeg;
+    std::vector<double> surfaceAt(table + 1);
+    for (int i = 0; i <= table; ++i)
+        surfaceAt[i] = body.radius + terrain.GetTerrainSampleAtAngle(a0 + (a1 - a0) * i / table);
     for (int x = 0; x < close.w; ++x) {
-        // Ground under each column, found from the height query along the column's line.
         const double u = (x + 0.5 - viewCx) / scale;
         for (int y = 0; y < close.h; ++y) {
             const double v = (viewCy - (y + 0.5)) / scale;
             const double wx = upX * (centreR + v) + tx * u, wy = upY * (centreR + v) + ty * u;
-            const double a = std::atan2(wy, wx) * 180 / kPi;
-            const double surface = body.radius + terrain.GetTerrainSampleAtAngle(a);
+            double a = std::atan2(wy, wx) * 180 / kPi;
+            a += std::round((angle - a) / 360) * 360;  // the same turn as the view's centre
+            const double f = std::clamp((a - a0) / (a1 - a0) * table, 0.0, table - 1e-9);
+            const int i = static_cast<int>(f);
+            const double surface = surfaceAt[i] + (surfaceAt[i + 1] - surfaceAt[i]) * (f - i);
             const double below = surface - std::hypot(wx, wy);
             if (below <= 0) continue;
             const double px = below * scale;  // pixels under the surface
