@@ -27,8 +27,8 @@ using orbits::Double3;
 // kGroundSegment (the sphere's sag over one segment is a few micrometres).
 constexpr double kGroundHalfSpan = 3000;
 constexpr double kGroundSegment = 5;
-// Above this height no ground is needed.
-constexpr double kGroundMaxHeight = 60000;
+// Above this height no loaded vessel (all are within 5 km of the main one) can reach the ground.
+constexpr double kGroundMaxHeight = 6000;
 
 Double3 ToDouble(Vec2 v) {
     return {double(v.x), double(v.y), 0};

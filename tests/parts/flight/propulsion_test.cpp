@@ -80,7 +80,7 @@ TEST(Propulsion, SpeedGainedMatchesTheRocketEquationAtEveryThrottle) {
         for (float throttle : {1.0f, 0.65f, 0.3f}) {
             auto world = LaunchOrFail(*system, StockParts(), StockDesign(s.design));
             // A longer step keeps the slow burns quick; the equation does not depend on it.
-            world->fixedDeltaTime = throttle < 0.5f ? 0.05f : 0.02f;
+            world->fixedDeltaTime = throttle < 1 ? 0.05f : 0.02f;
             FlightPilot pilot(*world, {throttle, {}, {}});
             pilot.Start();
             VesselFlight* main = world->MainFlight();
@@ -212,6 +212,25 @@ TEST(ReactionWheel, TurnsWithInputAndStopsASlowSpinExactly) {
     axis = 0.7f;
     EXPECT_FALSE(ApplyTorqueForce(v.partsManager, false, axis, v, 1, 0.02f));
     EXPECT_EQ(axis, 0.7f);
+}
+
+TEST(Pilot, HoldsTheHeadingItIsGivenThroughTheTurnInput) {
+    RefGuard guard;
+    auto system = StockSystem();
+    auto world = LaunchOrFail(*system, StockParts(), StockDesign("hopper.json"));
+    FlightPilot pilot(*world, {1, {}, {{2, 20.0f}, {12, -10.0f}}});
+    pilot.Start();
+    std::vector<double> heading;
+    for (int i = 1; i <= 1100; ++i) {
+        pilot.BeforeStep();
+        world->Step();
+        if (i == 50) heading.push_back(pilot.Heading());   // before the first command
+        if (i == 550) heading.push_back(pilot.Heading());  // 9 s later
+        if (i == 1100) heading.push_back(pilot.Heading());
+    }
+    EXPECT_NEAR(heading[0], 0, 0.5);
+    EXPECT_NEAR(heading[1], 20, 1.5);
+    EXPECT_NEAR(heading[2], -10, 1.5);
 }
 
 }  // namespace
