@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,12 @@
 
 namespace apo::input {
 namespace {
+
+std::string Describe(long long frame, const Touch& t) {
+    std::ostringstream out;
+    out << frame << ':' << int(t.phase) << '@' << int(t.position.x) << ',' << int(t.position.y);
+    return out.str();
+}
 
 TEST(ScriptedInput, ReplaysEventsInTheirFrames) {
     const char* text =
@@ -27,10 +34,7 @@ TEST(ScriptedInput, ReplaysEventsInTheirFrames) {
     for (long long frame = 1; frame <= 7; ++frame) {
         script->Feed(frame, in);
         in.BeginFrame();
-        for (const Touch& t : in.Touches())
-            seen.push_back(std::to_string(frame) + ":" + std::to_string(int(t.phase)) + "@" +
-                           std::to_string(int(t.position.x)) + "," +
-                           std::to_string(int(t.position.y)));
+        for (const Touch& t : in.Touches()) seen.push_back(Describe(frame, t));
         if (in.GetKeyDown("space")) seen.push_back(std::to_string(frame) + ":space");
         if (in.WheelDelta() != 0) seen.push_back(std::to_string(frame) + ":wheel");
     }
