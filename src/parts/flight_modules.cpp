@@ -2,6 +2,7 @@
 
 #include "parts/engine_module.h"
 #include "parts/fairing_module.h"
+#include "parts/landing_leg_module.h"
 #include "parts/module_registry.h"
 #include "parts/parachute_module.h"
 #include "parts/rcs_module.h"
@@ -18,6 +19,8 @@ void RegisterFlightModules() {
         RegisterModuleClass("SeparatorModule", [] { return std::make_unique<SeparatorModule>(); });
         RegisterModuleClass("FairingModule", [] { return std::make_unique<FairingModule>(); });
         RegisterModuleClass("ParachuteModule", [] { return std::make_unique<ParachuteModule>(); });
+        RegisterModuleClass("LandingLegModule",
+                            [] { return std::make_unique<LandingLegModule>(); });
         return true;
     }();
     (void)done;

@@ -1,11 +1,12 @@
-// Parachutes: the deployment limits, the automatic full opening low above the ground, letting go
-// after landing, and the canopy's drag.
+// Landing gear. Parachutes: the deployment limits, the automatic full opening low above the
+// ground, letting go after landing, and the canopy's drag. Legs: open and close by tap.
 
 #include <gtest/gtest.h>
 
 #include "flight_fixture.h"
 #include "parts/drag.h"
 #include "parts/fleet.h"
+#include "parts/landing_leg_module.h"
 #include "parts/move_module.h"
 #include "parts/parachute_module.h"
 #include "parts/part.h"
@@ -114,6 +115,35 @@ TEST(Parachute, LetsGoOnceTheLandedCraftHasStoodStillHalfASecond) {
     EXPECT_GE(stillSteps, 25);  // more than 0.5 s without moving
     EXPECT_LE(stillSteps, 27);
     EXPECT_EQ(w.chute->CanopyDrag(), 0);
+}
+
+TEST(LandingLeg, OpensAndClosesByTapButNotDuringTimeWarp) {
+    RefGuard guard;
+    auto system = StockSystem();
+    auto world = LaunchOrFail(*system, StockParts(), StockDesign("moon_lander.json"));
+    LandingLegModule* leg = nullptr;
+    Part* legPart = nullptr;
+    for (const auto& v : world->GetFleet().Vessels())
+        for (Part* p : v->partsManager.parts)
+            for (const auto& m : p->modules)
+                if (auto* l = dynamic_cast<LandingLegModule*>(m.get())) {
+                    leg = l;
+                    legPart = p;
+                }
+    ASSERT_NE(leg, nullptr);
+    ASSERT_NE(leg->moveModule, nullptr);
+    EXPECT_EQ(leg->moveModule->targetTime.FloatValue(), leg->closed);
+    legPart->UsePart();
+    EXPECT_EQ(leg->moveModule->targetTime.FloatValue(), leg->open);
+    game::Ref::timeWarping = true;
+    world->messages.clear();
+    legPart->UsePart();
+    EXPECT_EQ(leg->moveModule->targetTime.FloatValue(), leg->open);
+    ASSERT_EQ(world->messages.size(), 1u);
+    EXPECT_EQ(world->messages[0], leg->onTimeWarpWarningClose);
+    game::Ref::timeWarping = false;
+    legPart->UsePart();
+    EXPECT_EQ(leg->moveModule->targetTime.FloatValue(), leg->closed);
 }
 
 }  // namespace
