@@ -160,20 +160,23 @@ void DrawWhole(Canvas& c, const orbits::CelestialBodyData& body, const BodyTerra
 }  // namespace
 
 double HilliestAngle(const BodyTerrain& terrain, double widthM) {
-    const int steps = 720;
+    const int steps = 720, samples = 48;
     const double circumference = 2 * kPi * terrain.Radius();
     const double windowDeg = std::clamp(widthM / circumference * 360, 1e-4, 90.0);
-    double best = 0, bestRange = -1;
+    double best = 0, bestScore = -1;
+    std::vector<double> h(samples + 1);
     for (int s = 0; s < steps; ++s) {
         const double a = s * 360.0 / steps;
-        double lo = 1e300, hi = -1e300;
-        for (int k = 0; k <= 24; ++k) {
-            const double h = terrain.GetTerrainSampleAtAngle(a + (k / 24.0 - 0.5) * windowDeg);
-            lo = std::min(lo, h);
-            hi = std::max(hi, h);
-        }
-        if (hi - lo > bestRange) {
-            bestRange = hi - lo;
+        for (int k = 0; k <= samples; ++k)
+            h[k] = terrain.GetTerrainSampleAtAngle(a + (static_cast<double>(k) / samples - 0.5) *
+                                                           windowDeg);
+        // Rise and fall plus bumpiness, so a long even slope does not win.
+        const auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+        double bumps = 0;
+        for (int k = 1; k < samples; ++k) bumps += std::fabs(h[k + 1] - 2 * h[k] + h[k - 1]);
+        const double score = (*hi - *lo) + 4 * bumps;
+        if (score > bestScore) {
+            bestScore = score;
             best = a;
         }
     }

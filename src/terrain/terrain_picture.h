@@ -26,7 +26,7 @@ image::RgbaBuffer DrawTerrainPicture(const orbits::CelestialBodyData& body,
                                      const BodyTerrain& terrain, const PictureOptions& options,
                                      PictureInfo* info = nullptr);
 
-// The angle (degrees) whose surroundings, over `widthM` of ground, rise and fall the most.
+// The angle (degrees) whose surroundings, over `widthM` of ground, rise, fall and bump the most.
 double HilliestAngle(const BodyTerrain& terrain, double widthM);
 
 }  // namespace apo::terrain
