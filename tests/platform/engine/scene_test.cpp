@@ -271,6 +271,19 @@ TEST(SceneLoading, LoadAskedDuringAFrameHappensAtItsEnd) {
     EXPECT_EQ(engine->CurrentScene()->Name(), "B");
 }
 
+TEST(SceneLoading, HandlesIntoAnUnloadedSceneReadNone) {
+    auto engine = MakeEngine();
+    Handle<Node> kept;
+    engine->Registry().Register("A", [&](Scene& scene) { kept = scene.CreateNode("a"); });
+    engine->Registry().Register("B", [](Scene&) {});
+    engine->LoadNow("A");
+    engine->RunFrame();
+    ASSERT_TRUE(kept);
+    engine->LoadNow("B");  // the old scene and its memory are gone
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(kept.Get(), nullptr);
+}
+
 TEST(SceneLoading, ThrowingBehaviourIsLoggedAndOthersStillRun) {
     std::vector<std::string> journal;
     struct Faulty : Behaviour {
