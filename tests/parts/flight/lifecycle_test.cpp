@@ -8,6 +8,8 @@
 
 #include "flight_fixture.h"
 #include "parts/fleet.h"
+#include "parts/flight_pilot.h"
+#include "parts/flight_readout.h"
 #include "parts/vessel.h"
 #include "platform/physics/body.h"
 
@@ -186,6 +188,24 @@ TEST(Vessels, MilestonesAreKeptOnceAndShownByTheirRules) {
     for (int i = 0; i < 60; ++i) w.world->Step();
     const auto& got = w.flight->GetVessel().vesselAchievements;
     EXPECT_NE(std::find(got.begin(), got.end(), "到达5公里高度."), got.end());
+}
+
+TEST(Flight, TheSameFlightTwiceEndsInTheSameState) {
+    auto fly = [] {
+        RefGuard guard;
+        auto system = StockSystem();
+        auto world = LaunchOrFail(*system, StockParts(), StockDesign("orbiter.json"));
+        FlightPilot pilot(*world, {1, {3}, {{1, 15.0f}}});
+        pilot.Start();
+        for (int i = 0; i < 250; ++i) {
+            pilot.BeforeStep();
+            world->Step();
+        }
+        return json::Dump(FlightReadout::Of(*world).ToJson());
+    };
+    const std::string first = fly();
+    EXPECT_EQ(fly(), first);
+    EXPECT_NE(first.find("\"vessels\":2"), std::string::npos) << first;
 }
 
 }  // namespace
