@@ -488,6 +488,15 @@ void Controller::FrameEnd() {
     const Vec2 screen = Screen();
     camera.viewport = screen;
     VesselFlight* main = MainFlight();
+    if (main && loadedPlanet) {
+        // Every frame, not only every physics step: the buttons read it between steps.
+        const Double3 p = main->GetGlobalPosition();
+        Ref::mainVesselHeight = p.magnitude2d() - loadedPlanet->radius;
+        const double angle = std::atan2(p.y, p.x) * 57.29578;
+        Ref::mainVesselAngleToPlanet = float(angle);
+        Ref::mainVesselTerrainHeight =
+            Ref::mainVesselHeight - world_->TerrainHeightAt(*loadedPlanet, angle);
+    }
     if (main) {
         if (Ref::timeWarping || !main->GetVessel().Body()) {
             const Double3 s = main->GetGlobalPosition() - Ref::positionOffset;
