@@ -16,7 +16,22 @@ float EffectiveThrottle(float throttleRaw) {
 }
 
 Vessel::Throttle MakeThrottle(bool throttleOn, float throttleRaw) {
-    return Vessel::Throttle{throttleOn, ClampThrottleRaw(throttleRaw)};
+    return Vessel::Throttle(throttleOn, throttleRaw);
+}
+
+Vessel::Throttle::Throttle(bool on, float raw)
+    : throttleOn(on), throttle(EffectiveThrottle(raw)), throttleRaw(ClampThrottleRaw(raw)) {}
+
+json::Json Vessel::Throttle::ToJson() const {
+    json::Json j = json::Json::object();
+    j["throttleOn"] = throttleOn;
+    j["throttle"] = json::FloatForJson(throttle);
+    j["throttleRaw"] = json::FloatForJson(throttleRaw);
+    return j;
+}
+
+Vessel::Throttle Vessel::Throttle::FromJson(const json::Json& j) {
+    return Throttle(json::GetBool(j, "throttleOn", false), json::GetFloat(j, "throttleRaw", 0));
 }
 
 std::string ThrottlePercentText(float throttleRaw) {

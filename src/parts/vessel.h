@@ -7,6 +7,7 @@
 
 #include "parts/build_bridge.h"
 #include "parts/parts_manager.h"
+#include "platform/json/json.h"
 
 namespace apo::parts {
 
@@ -14,9 +15,19 @@ class Fleet;
 
 class Vessel {
   public:
+    // The throttle record: lever on or off, its position 0..1 (throttleRaw) and the effective
+    // throttle raw ^ 1.6 that engines use. A new record is made for every change.
     struct Throttle {
         bool throttleOn = false;
+        float throttle = 0;
         float throttleRaw = 0;
+
+        Throttle() = default;
+        Throttle(bool throttleOn, float throttleRaw);
+        // {"throttleOn", "throttle", "throttleRaw"} in that order.
+        json::Json ToJson() const;
+        // Members by name; the effective throttle is worked out again from the lever.
+        static Throttle FromJson(const json::Json& j);
     };
 
     // A rigid motion: the velocity of every point of a body (metres, degrees).

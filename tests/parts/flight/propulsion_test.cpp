@@ -29,6 +29,16 @@ TEST(Throttle, EffectiveThrottleAndItsText) {
     for (const Case& c : cases) EXPECT_EQ(ThrottlePercentText(c.raw), c.text) << c.raw;
     EXPECT_NEAR(EffectiveThrottle(0.5f), std::pow(0.5, 1.6), 1e-6);
     EXPECT_EQ(MakeThrottle(true, -3).throttleRaw, 0);
+    // The saved record keeps its member order and reads back to the same throttle.
+    const Vessel::Throttle t(true, 0.5f);
+    EXPECT_EQ(json::Dump(t.ToJson()), R"({"throttleOn":true,"throttle":)" +
+                                          json::Dump(json::Json(json::FloatForJson(t.throttle))) +
+                                          R"(,"throttleRaw":0.5})");
+    const Vessel::Throttle back = Vessel::Throttle::FromJson(t.ToJson());
+    EXPECT_EQ(back.throttleOn, true);
+    EXPECT_EQ(back.throttle, t.throttle);
+    EXPECT_EQ(Vessel::Throttle::FromJson(json::Json::parse(R"({"throttleRaw": "x"})")).throttleRaw,
+              0);
 }
 
 struct StockStage {
