@@ -4,6 +4,7 @@
 
 #include "game/ref.h"
 #include "parts/flight_util.h"
+#include "parts/flight_world.h"
 #include "parts/joint.h"
 #include "parts/move_module.h"
 #include "parts/part.h"
@@ -48,8 +49,8 @@ bool EngineModule::ReadTemplate(const json::Json& record, TemplateReader& reader
         return false;
     flameLenght = json::GetFloat(record, "flameLenght", 0);
     if (!std::isfinite(flameLenght) || flameLenght < 0) flameLenght = 0;
-    particleCollisionMask =
-        std::uint16_t(json::GetInt(record, "particleCollisionMask", 0xFFFF) & 0xFFFF);
+    particleCollisionMask = std::uint16_t(
+        json::GetInt(record, "particleCollisionMask", FlightWorld::kGroundCategory) & 0xFFFF);
     hasDeflectedParticles = json::GetBool(record, "deflectedParticles", false);
     showParametersDescription = json::GetBool(record, "showParametersDescription", true);
     engineOn.boolValue = json::GetBool(record, "engineOn", false);

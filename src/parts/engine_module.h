@@ -34,7 +34,8 @@ class EngineModule : public Module {
     MoveModule* nozzleMove = nullptr;
     FloatValueHolder throttle;
     float flameLenght = 0;
-    std::uint16_t particleCollisionMask = 0xFFFF;
+    // What the exhaust splashes on: the ground unless the template says otherwise.
+    std::uint16_t particleCollisionMask = 0x4000;
     std::vector<int> interstagePath;
     bool hasDeflectedParticles = false;
     bool showParametersDescription = true;

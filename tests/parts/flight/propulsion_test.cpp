@@ -185,6 +185,37 @@ TEST(Propulsion, AnEngineMountedUpsideDownPushesTheOtherWay) {
     }
 }
 
+TEST(Propulsion, TheExhaustSplashesOnTheGroundWithinTheFlameLength) {
+    RefGuard guard;
+    auto system = StockSystem();
+    auto world = LaunchOrFail(*system, StockParts(), StockDesign("hopper.json"));
+    Vessel& v = *world->GetFleet().Vessels().front();
+    auto* engine = static_cast<EngineModule*>(v.partsManager.engineModules.at(0));
+    engine->hasDeflectedParticles = true;
+    engine->flameLenght = 8;
+    FlightPilot pilot(*world, {0.5f, {}, {}});
+    pilot.Start();
+    struct Case {
+        double height;  // of the engine's nozzle above the ground
+        bool shown;
+    };
+    const double R = system->Find("Earth")->radius;
+    for (const Case& c : {Case{3, true}, Case{7.5, true}, Case{8.5, false}, Case{150, false}}) {
+        game::Ref::noGravity = true;
+        const double nozzleToCenter = v.Body()->LocalCenter().y - engine->part->localPosition.y;
+        const orbits::Double3 at{0, R + c.height + nozzleToCenter, 0};
+        world->ReCenterOrigin(at);
+        world->PlaceBodyAt(v, at);
+        v.Body()->SetLinearVelocity({0, 0});
+        world->Step();
+        world->Step();
+        EXPECT_EQ(engine->splash.shown, c.shown) << c.height;
+        if (!c.shown) continue;
+        EXPECT_NEAR(engine->splash.distance, c.height, 0.1) << c.height;
+        EXPECT_NEAR(engine->splash.alpha, 0.5 * (1 - engine->splash.distance / 8), 1e-5);
+    }
+}
+
 TEST(ReactionWheel, TurnsWithInputAndStopsASlowSpinExactly) {
     RefGuard guard;
     game::Ref::noGravity = true;
