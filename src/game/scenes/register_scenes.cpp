@@ -4,7 +4,6 @@
 #include "game/flight/flight_scene.h"
 #include "game/ref.h"
 #include "game/scenes/feedback_view.h"
-#include "game/scenes/flight_stub_scenes.h"
 #include "game/scenes/main_menu.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
