@@ -411,6 +411,15 @@ void VesselFlight::CheckOrbitArchivments(const Orbit& orbit) {
     AddArchivment(prefix + loaded->bodyName + " orbit.");
 }
 
+void VesselFlight::MergeVessel(Vessel* other) {
+    if (!other || other == &vessel_) return;
+    if (game::Ref::mainVessel == other) game::Ref::mainVessel = &vessel_;
+    if (game::Ref::selectedVessel == other) game::Ref::selectedVessel = &vessel_;
+    for (const std::string& a : std::vector<std::string>(other->vesselAchievements))
+        AddArchivment(a);
+    vessel_.MergeVessel(other);
+}
+
 void VesselFlight::AddArchivment(const std::string& text) {
     auto& list = vessel_.vesselAchievements;
     if (std::find(list.begin(), list.end(), text) != list.end()) return;

@@ -79,6 +79,9 @@ class VesselFlight {
     void CheckForArchivments();
     void CheckOrbitArchivments(const orbits::Orbit& orbit);
     void AddArchivment(const std::string& text);
+    // Takes the other vessel's parts (docking): its milestones are added as if reached here,
+    // so the player hears of the new ones, then it is gone.
+    void MergeVessel(Vessel* other);
 
     // Once per physics step (real time only).
     void FixedStep(float dt);

@@ -10,6 +10,8 @@
 #include "parts/fleet.h"
 #include "parts/flight_pilot.h"
 #include "parts/flight_readout.h"
+#include "parts/joint.h"
+#include "parts/part.h"
 #include "parts/vessel.h"
 #include "platform/physics/body.h"
 
@@ -188,6 +190,59 @@ TEST(Vessels, MilestonesAreKeptOnceAndShownByTheirRules) {
     for (int i = 0; i < 60; ++i) w.world->Step();
     const auto& got = w.flight->GetVessel().vesselAchievements;
     EXPECT_NE(std::find(got.begin(), got.end(), "到达5公里高度."), got.end());
+}
+
+TEST(Vessels, AMergeKeepsMomentumAndTellsTheNewMilestones) {
+    OrbitWorld w(Design({{"Probe", {0, 0}, {}}, {"Ball", {3, 0}, {}}}));
+    ASSERT_EQ(w.world->GetFleet().Vessels().size(), 2u);
+    Vessel* main = game::Ref::mainVessel;
+    Vessel* other = nullptr;
+    for (const auto& v : w.world->GetFleet().Vessels())
+        if (v.get() != main) other = v.get();
+    game::Ref::noGravity = true;
+    main->Body()->SetLinearVelocity({2, 0});
+    other->Body()->SetLinearVelocity({-1, 3});
+    const double px = 2.0 * main->Body()->Mass() - 1.0 * other->Body()->Mass();
+    const double py = 3.0 * other->Body()->Mass();
+    // Docked: a joint between the two craft, as a docking port makes.
+    Part* probe = main->partsManager.parts.at(0);
+    Part* ball = other->partsManager.parts.at(0);
+    Part::Joint::Create(ball->WorldPosition() - probe->WorldPosition(), probe, ball, 0, 1, false);
+    main->vesselAchievements = {"到达5公里高度."};
+    other->vesselAchievements = {"到达5公里高度.", "Landed on Moon surface."};
+    w.world->messages.clear();
+    w.flight->MergeVessel(other);
+    w.world->SyncFlights();
+    ASSERT_EQ(w.world->GetFleet().Vessels().size(), 1u);
+    EXPECT_EQ(game::Ref::mainVessel, main);
+    EXPECT_EQ(main->partsManager.parts.size(), 2u);
+    const physics::Body* b = main->Body();
+    EXPECT_NEAR(b->Mass() * b->LinearVelocity().x, px, 1e-4);
+    EXPECT_NEAR(b->Mass() * b->LinearVelocity().y, py, 1e-4);
+    EXPECT_EQ(main->vesselAchievements.size(), 2u);
+    ASSERT_EQ(w.world->messages.size(), 1u);
+    EXPECT_EQ(w.world->messages[0], "Landed on Moon surface!");
+}
+
+TEST(Vessels, AFarVesselWhoseConicMeetsTheGroundIsDestroyed) {
+    OrbitWorld w(Design({{"Probe", {0, 0}, {}}, {"Ball", {3, 0}, {}}}));
+    Vessel* other = nullptr;
+    for (const auto& v : w.world->GetFleet().Vessels())
+        if (v.get() != game::Ref::mainVessel) other = v.get();
+    ASSERT_NE(other, nullptr);
+    const double R = w.Earth().radius;
+    // The player hovers at 3 km; the other piece falls 8 km away, far enough to be unloaded.
+    w.Place({0, R + 3000, 0}, {0, 0});
+    w.world->PlaceBodyAt(*other, {8000, R + 2000, 0});
+    other->Body()->SetLinearVelocity({0, -200});
+    game::Ref::noGravity = true;  // keeps the player still; the conic still falls
+    w.world->Step();
+    VesselFlight* of = w.world->FlightOf(other);
+    ASSERT_NE(of, nullptr);
+    EXPECT_EQ(of->state, State::OnRailsUnloaded);
+    for (int i = 0; i < 1000 && w.world->GetFleet().Vessels().size() > 1; ++i) w.world->Step();
+    EXPECT_EQ(w.world->GetFleet().Vessels().size(), 1u);
+    EXPECT_NE(game::Ref::mainVessel, nullptr);
 }
 
 TEST(Flight, TheSameFlightTwiceEndsInTheSameState) {
