@@ -190,8 +190,8 @@ void DrawFlame(render::DrawList& list, Vec2 nozzle, Vec2 down, float length, flo
     add(length * 0.55f, width * 0.6f, Color{1, 0.95f, 0.7f, 1}, Color{1, 0.8f, 0.3f, 0}, 1);
     // The glow of the plume in thick air.
     if (heightAlpha > 0)
-        add(length * 1.6f, width * 2.2f, Color{1, 0.7f, 0.35f, 0.35f * heightAlpha},
-            Color{1, 0.5f, 0.2f, 0}, -1);
+        add(length * 1.2f, width * 1.6f, Color{1, 0.78f, 0.3f, 0.45f * heightAlpha},
+            Color{1, 0.45f, 0.1f, 0}, -1);
 }
 
 void DrawVessels(render::DrawList& list, const Controller& c) {
@@ -236,24 +236,25 @@ void DrawVessels(render::DrawList& list, const Controller& c) {
                 if (!(throttle > 0) || Ref::timeWarping) continue;
                 const Vec2 down = RotateDeg(part->orientation.Apply(Vec2{0, -1}), angle);
                 const float length = std::max(1.5f, engine->flameLenght) * (0.6f + 0.4f * throttle);
-                DrawFlame(list, origin + down * 0.1f, down, length * 2.2f, 0.9f, heightAlpha);
+                DrawFlame(list, origin + down * 0.1f, down, length * 1.6f, 0.9f, heightAlpha);
             }
         }
     }
 }
 
 // Far view: every body as a disc in scaled space around the loaded one.
-void DrawScaledSpace(render::DrawList& list, const Controller& c) {
+void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::Camera& camera) {
     const orbits::SolarSystem* system = c.System();
     const auto* loaded = c.loadedPlanet;
     if (!system || !loaded) return;
     const double t = c.GlobalTime();
     const Double3 centre = loaded->GetSolarSystemPosition(t);
-    const float pixelScale = c.cameraDistanceGame * float(kScaledSpaceScale) / 400;
+    // World units of one pixel at the plane.
+    const float pixelScale = 1 / std::max(1e-20f, camera.PixelsPerUnit(camera.Distance()));
     int order = 0;
     for (const orbits::CelestialBodyData* body : system->bodies()) {
         const Double3 p = (body->GetSolarSystemPosition(t) - centre) * kScaledSpaceScale;
-        const float r = std::max(float(body->radius * kScaledSpaceScale), pixelScale * 2);
+        const float r = std::max(float(body->radius * kScaledSpaceScale), pixelScale * 2.5f);
         const Vec2 at{float(p.x), float(p.y)};
         const Color fill = FromArray(body->terrainData.mapColor);
         const int segments = 72;
@@ -276,19 +277,36 @@ void DrawScaledSpace(render::DrawList& list, const Controller& c) {
             disc(h, glow.WithAlpha(0.5f), glow.WithAlpha(0), order++);
         }
         disc(r, fill, Lerp(fill, Color{0, 0, 0, 1}, 0.35f), order++);
+        // Names of the bodies that are small on the screen.
+        const Vec3 screenAt = camera.WorldToScreen({at.x, at.y, 0});
+        if (r < pixelScale * 60 && screenAt.z > 0) {
+            render::Text name;
+            name.space = render::Space::Screen;
+            name.text = body->bodyName;
+            name.position = {screenAt.x + r / pixelScale + 6, screenAt.y + 4, 0};
+            name.size = 22;
+            name.valign = render::Text::VAlign::Bottom;
+            name.color = Lerp(fill, Color{1, 1, 1, 1}, 0.5f).WithAlpha(0.9f);
+            name.sorting = {kPlanetLayer, 0};
+            list.Add(std::move(name));
+        }
     }
     // The craft as a marker that keeps its size on the screen.
     if (parts::VesselFlight* main = c.MainFlight()) {
         const Double3 g = main->GetGlobalPosition() * kScaledSpaceScale;
         const Vec2 p{float(g.x), float(g.y)};
-        const float s = pixelScale * 8;
-        render::Mesh m;
-        const Color mark{0.5f, 1, 0.6f, 1};
-        m.vertices = {{{p.x, p.y + s}, mark, {}},
-                      {{p.x - s, p.y - s}, mark, {}},
-                      {{p.x + s, p.y - s}, mark, {}}};
-        m.sorting = {kPartLayer, 0};
-        list.Add(std::move(m));
+        // A small ring, so the body under it still shows.
+        render::Line ring;
+        for (int i = 0; i < 16; ++i) {
+            const float a = float(i) / 16 * 6.2831853f;
+            ring.points.push_back(
+                {p.x + pixelScale * 7 * std::cos(a), p.y + pixelScale * 7 * std::sin(a)});
+        }
+        ring.loop = true;
+        ring.width = pixelScale * 2;
+        ring.color = Color{0.5f, 1, 0.6f, 1};
+        ring.sorting = {kPartLayer, 0};
+        list.Add(std::move(ring));
     }
 }
 
@@ -315,7 +333,7 @@ void DrawFlightWorld(render::DrawList& list, const Controller& c, const render::
     DrawSky(list, camera, screen, SkyColor(close, air, fade));
     DrawStars(list, camera, screen, std::clamp((fade - 0.35f) / 0.5f, 0.0f, 1.0f));
     if (c.view.farView) {
-        DrawScaledSpace(list, c);
+        DrawScaledSpace(list, c, camera);
         return;
     }
     if (const terrain::PlanetManager* planets = c.Planets())
