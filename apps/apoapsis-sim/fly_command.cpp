@@ -1,69 +1,137 @@
-// apoapsis-sim fly FILE: puts a design on the launch pad of the home body, flies it headless and
-// prints one JSON line at t = 0, one per simulated second and one at the end.
+// apoapsis-sim fly FILE: launches a design in the real flight scene ("Game") without a window,
+// flies it with an optional scripted pilot and a script of the touches and keys the game takes,
+// and prints one JSON line of telemetry at the start, once per second of play and at the end.
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
 #include "build/build_save.h"
+#include "game/flight/controller.h"
 #include "game/ref.h"
-#include "orbits/solar_system.h"
-#include "parts/flight_modules.h"
+#include "game/scenes/register_scenes.h"
+#include "orbits/orbit.h"
 #include "parts/flight_pilot.h"
 #include "parts/flight_readout.h"
 #include "parts/flight_world.h"
-#include "parts/part_database.h"
+#include "parts/vessel_lifecycle.h"
+#include "platform/app/run_options.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/json/json.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/renderer.h"
+#include "saving/settings.h"
 #include "sim_command.h"
 
 namespace {
 
+using apo::sim::ArgReader;
+
 constexpr double kMaxSeconds = 86400;
+
+struct Shot {
+    double seconds = 0;
+    std::string path;
+};
 
 bool ReadCheats(const std::string& list, std::string& bad) {
     std::stringstream in(list);
     std::string word;
+    using apo::saving::SettingKey;
     while (std::getline(in, word, ',')) {
+        SettingKey key;
         if (word == "nogravity")
-            apo::game::Ref::noGravity = true;
+            key = SettingKey::noGravity;
         else if (word == "nodrag")
-            apo::game::Ref::noDrag = true;
+            key = SettingKey::noDrag;
         else if (word == "infinitefuel")
-            apo::game::Ref::infiniteFuel = true;
+            key = SettingKey::infiniteFuel;
         else if (word == "unbreakable")
-            apo::game::Ref::unbreakableParts = true;
-        else if (!word.empty()) {
+            key = SettingKey::unbreakableParts;
+        else if (word == "orbitinfo")
+            key = SettingKey::orbitInfo;
+        else if (word.empty())
+            continue;
+        else {
             bad = word;
             return false;
         }
+        apo::saving::SaveSetting(key, true);
     }
     return true;
 }
 
-// "T1:DEG1,T2:DEG2"
 bool ReadSteer(const std::string& text, std::vector<std::pair<double, float>>& out) {
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
         const auto colon = item.find(':');
         if (colon == std::string::npos) return false;
-        auto t = apo::sim::ArgReader::Number(item.substr(0, colon));
-        auto deg = apo::sim::ArgReader::Number(item.substr(colon + 1));
+        auto t = ArgReader::Number(item.substr(0, colon));
+        auto deg = ArgReader::Number(item.substr(colon + 1));
         if (!t || !deg || *t < 0 || std::fabs(*deg) > 360) return false;
         out.emplace_back(*t, float(*deg));
     }
     return !out.empty();
 }
 
+bool ReadShot(const std::string& text, Shot& shot) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 >= text.size()) return false;
+    auto t = ArgReader::Number(text.substr(0, colon));
+    if (!t || *t < 0) return false;
+    shot.seconds = *t;
+    shot.path = text.substr(colon + 1);
+    return true;
+}
+
+apo::json::Json Telemetry(apo::game::Controller& controller) {
+    apo::parts::FlightWorld* world = controller.World();
+    apo::json::Json j;
+    if (!world) {
+        j["state"] = "None";
+        return j;
+    }
+    j = apo::parts::FlightReadout::Of(*world).ToJson();
+    j["gameTime"] = apo::json::FloatForJson(std::round(world->globalTime * 1000) / 1000);
+    j["warp"] = controller.warpSpeeds.empty()
+                    ? 1
+                    : controller.warpSpeeds[std::size_t(std::max(0, controller.timewarpPhase))];
+    if (apo::parts::VesselFlight* main = controller.MainFlight()) {
+        const auto* body = main->GetVesselPlanet();
+        if (body) {
+            apo::orbits::Orbit shape(main->GetGlobalPosition(), main->GetGlobalVelocity(), body);
+            auto height = [&](double r) {
+                return std::isfinite(r) ? apo::json::Json(apo::json::FloatForJson(
+                                              std::round((r - body->radius) * 10) / 10))
+                                        : apo::json::Json(nullptr);
+            };
+            j["body"] = body->bodyName;
+            j["periapsis"] = height(shape.periapsis);
+            j["apoapsis"] = height(shape.apoapsis);
+            j["eccentricity"] = apo::json::FloatForJson(std::round(shape.eccentricity * 1e4) / 1e4);
+        }
+    }
+    return j;
+}
+
 int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
-    using apo::sim::ArgReader;
     const char* usage =
         "apoapsis-sim fly: usage: fly FILE [--seconds S] [--throttle X] [--cheats LIST] "
-        "[--stage-at T1,T2,...] [--steer T1:DEG1,...] [--content-dir DIR]\n";
+        "[--stage-at T1,...] [--steer T:DEG,...] [--script FILE] [--screenshot T:PNG]... "
+        "[--screen WxH] [--content-dir DIR]\n";
     ArgReader reader(args);
-    const auto words = reader.Positional(
-        {"--seconds", "--throttle", "--cheats", "--stage-at", "--steer", "--content-dir"});
+    const auto words =
+        reader.Positional({"--seconds", "--throttle", "--cheats", "--stage-at", "--steer",
+                           "--script", "--screenshot", "--screen", "--content-dir"});
     if (words.size() != 1) {
         err << usage;
         return 2;
@@ -96,15 +164,41 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
         }
         plan.stageAt = *list;
     }
-    if (auto v = reader.Value("--steer"); v && !ReadSteer(*v, plan.steer)) {
-        err << "apoapsis-sim fly: --steer must be TIME:DEGREES pairs, e.g. 5:10,20:45\n";
-        return 2;
+    if (auto v = reader.Value("--steer")) {
+        if (!ReadSteer(*v, plan.steer)) {
+            err << "apoapsis-sim fly: --steer must be TIME:DEGREES pairs, e.g. 5:10,20:45\n";
+            return 2;
+        }
     }
-    if (auto v = reader.Value("--cheats")) {
-        std::string bad;
-        if (!ReadCheats(*v, bad)) {
-            err << "apoapsis-sim fly: unknown cheat '" << bad
-                << "' (nogravity, nodrag, infinitefuel, unbreakable)\n";
+    std::vector<Shot> shots;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--screenshot") continue;
+        Shot shot;
+        if (!ReadShot(args[i + 1], shot)) {
+            err << "apoapsis-sim fly: --screenshot must be SECONDS:FILE.png\n";
+            return 2;
+        }
+        shots.push_back(shot);
+    }
+    int width = 720, height = 1280;
+    if (auto v = reader.Value("--screen")) {
+        const auto x = v->find('x');
+        auto w = x == std::string::npos ? std::nullopt : ArgReader::Number(v->substr(0, x));
+        auto h = x == std::string::npos ? std::nullopt : ArgReader::Number(v->substr(x + 1));
+        if (!w || !h || *w < 64 || *h < 64 || *w > 4096 || *h > 4096) {
+            err << "apoapsis-sim fly: --screen must be WIDTHxHEIGHT, 64 to 4096 each\n";
+            return 2;
+        }
+        width = int(*w);
+        height = int(*h);
+    }
+    std::optional<apo::input::ScriptedInput> script;
+    if (auto v = reader.Value("--script")) {
+        std::vector<std::string> errors;
+        script = apo::input::ScriptedInput::Load(*v, &errors);
+        if (!script) {
+            for (const auto& e : errors) err << "apoapsis-sim fly: " << e << "\n";
+            if (errors.empty()) err << "apoapsis-sim fly: cannot read " << *v << "\n";
             return 2;
         }
     }
@@ -117,57 +211,120 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     }
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size > apo::build::BuildSave::kMaxTextBytes) {
-        err << "apoapsis-sim fly: " << path << " is larger than a design can be ("
-            << apo::build::BuildSave::kMaxTextBytes << " bytes)\n";
+        err << "apoapsis-sim fly: " << path << " is larger than a design can be\n";
         return 1;
     }
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     std::string error;
-    auto design = apo::build::BuildSave::Parse(text.str(), &error);
-    if (!design) {
+    if (!apo::build::BuildSave::Parse(text.str(), &error)) {
         err << "apoapsis-sim fly: " << path << ": " << error << "\n";
-        return 1;
-    }
-    const std::string contentDir = reader.Value("--content-dir").value_or("");
-    apo::parts::RegisterFlightModules();
-    auto database = apo::parts::PartDatabase::LoadContent(contentDir, &error);
-    if (!database) {
-        err << "apoapsis-sim fly: " << error << "\n";
-        return 1;
-    }
-    auto system =
-        apo::orbits::SolarSystem::LoadFile(apo::orbits::SolarSystem::FilePath(contentDir), &error);
-    if (!system) {
-        err << "apoapsis-sim fly: " << error << "\n";
         return 1;
     }
 
-    apo::parts::FlightWorld world(*system, *database);
-    if (!world.Launch(*design, &error)) {
-        err << "apoapsis-sim fly: " << path << ": " << error << "\n";
+    // A fresh store: the run leaves nothing behind.
+    apo::prefs::SetGlobal(apo::prefs::PreferenceStore::InMemory());
+    if (auto v = reader.Value("--cheats")) {
+        std::string bad;
+        if (!ReadCheats(*v, bad)) {
+            err << "apoapsis-sim fly: unknown cheat '" << bad
+                << "' (nogravity, nodrag, infinitefuel, unbreakable, orbitinfo)\n";
+            return 2;
+        }
+    }
+    apo::game::Ref::SaveJsonString(text.str(), apo::saving::SaveKey::ToLaunch);
+
+    apo::engine::Engine engine(std::make_unique<apo::engine::VirtualClock>());
+    auto& services = engine.GetServices();
+    apo::input::Input input;
+    apo::app::RunOptions runOptions{true, "", reader.Value("--content-dir").value_or("")};
+    if (runOptions.contentDir.empty()) runOptions.contentDir = APOAPSIS_CONTENT_DIR;
+    apo::render::Camera camera;
+    camera.viewport = {float(width), float(height)};
+    apo::render::DrawList drawList;
+    std::unique_ptr<apo::render::Renderer> renderer;
+    services.Set(&input);
+    services.Set(&runOptions);
+    services.Set(&camera);
+    if (!shots.empty()) {
+        renderer = apo::render::Renderer::Offscreen(width, height, {});
+        if (!renderer) {
+            err << "apoapsis-sim fly: cannot draw offscreen\n";
+            return 1;
+        }
+        services.Set(renderer.get());
+        services.Set(&drawList);
+    }
+    apo::game::RegisterScenes(engine);
+    engine.GetHooks().frameStart = [&] {
+        if (script) script->Feed(engine.Time().frameCount, input);
+        input.BeginFrame();
+        drawList.Clear();
+    };
+    apo::game::Ref::lastScene = apo::game::SceneType::Build;
+    if (!engine.LoadNow("Game")) {
+        err << "apoapsis-sim fly: the flight scene is not registered\n";
         return 1;
     }
-    apo::parts::FlightPilot pilot(world, plan);
-    out << apo::json::Dump(apo::parts::FlightReadout::Of(world).ToJson()) << "\n";
-    pilot.Start();
-    const long steps = std::lround(std::ceil(seconds / world.StepSeconds() - 1e-6));
-    const long perSecond = std::lround(1.0 / world.StepSeconds());
-    for (long i = 1; i <= steps; ++i) {
-        pilot.BeforeStep();
-        world.Step();
-        if (i % perSecond == 0 && i != steps)
-            out << apo::json::Dump(apo::parts::FlightReadout::Of(world).ToJson()) << "\n";
+    // The first frame starts the scene.
+    engine.RunFrame();
+    auto* controller = apo::game::Ref::controller;
+    if (!controller || !controller->World()) {
+        err << "apoapsis-sim fly: the flight scene did not start\n";
+        return 1;
     }
-    out << apo::json::Dump(apo::parts::FlightReadout::Of(world).ToJson()) << "\n";
-    return 0;
+    // The pilot opens the throttle and lights the engines at the start, stages on time and,
+    // when given headings, steers; otherwise the turn input stays the player's (the script's).
+    auto pilot = std::make_unique<apo::parts::FlightPilot>(*controller->World(), plan);
+    bool pilotStarted = false;
+    const bool pilotSteers = !plan.steer.empty();
+    controller->beforeStep = [&] {
+        if (!pilotStarted) {
+            pilot->Start();
+            pilotStarted = true;
+        }
+        const float turn = controller->World()->input.turnAxis;
+        pilot->BeforeStep();
+        if (!pilotSteers) controller->World()->input.turnAxis = turn;
+    };
+    if (!controller->HasMainVessel()) {
+        err << "apoapsis-sim fly: " << path << ": the design has no part that can fly\n";
+        engine.Unload();
+        return 1;
+    }
+    out << apo::json::Dump(Telemetry(*controller)) << "\n";
+    const auto frameTime = apo::engine::VirtualClock::kFrameTime;
+    const long long frames = std::llround(std::ceil(seconds / frameTime - 1e-6));
+    const long long perSecond = std::llround(1.0 / frameTime);
+    bool shotFailed = false;
+    for (long long i = 1; i <= frames; ++i) {
+        engine.RunFrame();
+        if (apo::game::Ref::controller != controller) {
+            err << "apoapsis-sim fly: the flight scene was left\n";
+            break;
+        }
+        if (renderer) {
+            renderer->Draw(drawList, camera);
+            for (const Shot& s : shots)
+                if (std::llround(s.seconds / frameTime) == i && !renderer->SavePng(s.path)) {
+                    err << "apoapsis-sim fly: cannot save " << s.path << "\n";
+                    shotFailed = true;
+                }
+        }
+        if (i % perSecond == 0 && i != frames)
+            out << apo::json::Dump(Telemetry(*controller)) << "\n";
+    }
+    if (apo::game::Ref::controller == controller)
+        out << apo::json::Dump(Telemetry(*controller)) << "\n";
+    engine.Unload();
+    return shotFailed ? 1 : 0;
 }
 
 }  // namespace
 
-APO_SIM_COMMAND(
-    "fly",
-    "FILE [--seconds S] [--throttle X] [--cheats LIST] [--stage-at T,...] [--steer T:DEG,...]  "
-    "flies a design from the launch pad and prints its state once a second",
-    RunFly);
+APO_SIM_COMMAND("fly",
+                "FILE [--seconds S] [--script FILE] [--steer T:DEG,...] [--stage-at T,...] "
+                "[--screenshot T:PNG]  flies a design in the real flight scene and prints "
+                "telemetry once a second",
+                RunFly);

@@ -38,7 +38,7 @@ TEST(FlightScene, TwoStageRocketReachesOrbitAndWarps) {
     // Fuel flow in the lower stage does not yet draw its second tank, so the tanks are kept
     // full; the climb, staging, orbit and warp are what is checked here.
     const auto r =
-        e2e::RunProcess(kSim, {"game-fly", kContent + "/designs/orbiter.json", "--cheats",
+        e2e::RunProcess(kSim, {"fly", kContent + "/designs/orbiter.json", "--cheats",
                                "infinitefuel", "--seconds", "260", "--throttle", "1", "--steer",
                                "2:2,40:8,60:20,75:40,90:60,105:75,120:85", "--script",
                                kScripts + "/orbit_script.txt"});
@@ -96,13 +96,13 @@ TEST(FlightScene, RefusesBadInputWithAMessage) {
         const char* words;
     };
     const Case cases[] = {
-        {{"game-fly", "/nonexistent/design.json"}, 1, "not a readable file"},
-        {{"game-fly", kContent + "/designs/orbiter.json", "--seconds", "nan"}, 2, "--seconds"},
-        {{"game-fly", kContent + "/designs/orbiter.json", "--cheats", "godmode"}, 2, "godmode"},
-        {{"game-fly", kContent + "/designs/orbiter.json", "--script", "/nonexistent.txt"},
+        {{"fly", "/nonexistent/design.json"}, 1, "not a readable file"},
+        {{"fly", kContent + "/designs/orbiter.json", "--seconds", "nan"}, 2, "--seconds"},
+        {{"fly", kContent + "/designs/orbiter.json", "--cheats", "godmode"}, 2, "godmode"},
+        {{"fly", kContent + "/designs/orbiter.json", "--script", "/nonexistent.txt"},
          2,
          "nonexistent"},
-        {{"game-fly", kContent + "/designs/orbiter.json", "--screen", "10x10"}, 2, "--screen"},
+        {{"fly", kContent + "/designs/orbiter.json", "--screen", "10x10"}, 2, "--screen"},
     };
     for (const Case& c : cases) {
         const auto r = e2e::RunProcess(kSim, c.args);
