@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "loaded_system.h"
 #include "orbits/engineer.h"
 #include "orbits/kepler.h"
 #include "orbits/orbit.h"
@@ -20,15 +21,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-const SolarSystem& System() {
-    static std::unique_ptr<SolarSystem> system = [] {
-        std::string error;
-        auto s = SolarSystem::LoadFile(SolarSystem::FilePath(), &error);
-        if (!s) ADD_FAILURE() << error;
-        return s;
-    }();
-    return *system;
-}
+using testing::System;
 
 bool Finite(const Double3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

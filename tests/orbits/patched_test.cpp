@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "loaded_system.h"
 #include "orbits/orbit.h"
 #include "orbits/rails_follower.h"
 #include "orbits/solar_system.h"
@@ -19,15 +20,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-const SolarSystem& System() {
-    static std::unique_ptr<SolarSystem> system = [] {
-        std::string error;
-        auto s = SolarSystem::LoadFile(SolarSystem::FilePath(), &error);
-        if (!s) ADD_FAILURE() << error;
-        return s;
-    }();
-    return *system;
-}
+using testing::System;
 
 // Clockwise transfer from a low circular-speed periapsis to the Moon's orbit radius, timed
 // to arrive `lead` radians ahead of the Moon.

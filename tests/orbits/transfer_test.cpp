@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "loaded_system.h"
 #include "orbits/closest_approach.h"
 #include "orbits/kepler.h"
 #include "orbits/orbit.h"
@@ -17,15 +18,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 using Type = TransferWindow::TransferType;
 
-const SolarSystem& System() {
-    static std::unique_ptr<SolarSystem> system = [] {
-        std::string error;
-        auto s = SolarSystem::LoadFile(SolarSystem::FilePath(), &error);
-        if (!s) ADD_FAILURE() << error;
-        return s;
-    }();
-    return *system;
-}
+using testing::System;
 
 const CelestialBodyData* B(const char* name) {
     return System().Find(name);
