@@ -6,18 +6,13 @@
 #include <set>
 
 #include "build/part_summary.h"
+#include "test_catalogue.h"
 
 namespace apo::build {
 namespace {
 
 const PartCatalogue& Content() {
-    static const std::unique_ptr<PartCatalogue> catalogue = [] {
-        std::string error;
-        auto c = PartCatalogue::LoadContent("", &error);
-        if (!c) ADD_FAILURE() << error;
-        return c;
-    }();
-    return *catalogue;
+    return test::StockContent();
 }
 
 TEST(Catalogue, ContentLoadsWithEveryKindOfPart) {

@@ -13,6 +13,7 @@
 #include "build/design_check.h"
 #include "build/part_catalogue.h"
 #include "platform/json/json.h"
+#include "test_catalogue.h"
 
 namespace apo::build {
 namespace {
@@ -63,13 +64,7 @@ std::map<std::string, RawPart> RawCatalogue() {
 }
 
 const PartCatalogue& Content() {
-    static const std::unique_ptr<PartCatalogue> catalogue = [] {
-        std::string error;
-        auto c = PartCatalogue::LoadContent("", &error);
-        if (!c) ADD_FAILURE() << error;
-        return c;
-    }();
-    return *catalogue;
+    return test::StockContent();
 }
 
 TEST(StockDesigns, EveryDesignLoadsWithoutDropsOrOverlaps) {

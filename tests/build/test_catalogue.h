@@ -3,6 +3,8 @@
 // retuned. Block: 1 x 1 at [0, 1]^2 with four surfaces; Wide: 2 x 1; Pod: control, 1 t;
 // Chute: parachute; Engine: 100 kN with a cover shown when its bottom is attached.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -54,6 +56,17 @@ inline std::unique_ptr<PartCatalogue> TestCatalogue() {
     auto catalogue = PartCatalogue::FromJson(json::Json::parse(kTestCatalogue), "test", &error);
     if (!catalogue) throw std::runtime_error("test catalogue: " + error);
     return catalogue;
+}
+
+// The game's own parts, read once per test program.
+inline const PartCatalogue& StockContent() {
+    static const std::unique_ptr<PartCatalogue> catalogue = [] {
+        std::string error;
+        auto c = PartCatalogue::LoadContent("", &error);
+        if (!c) ADD_FAILURE() << error;
+        return c;
+    }();
+    return *catalogue;
 }
 
 }  // namespace apo::build::test
