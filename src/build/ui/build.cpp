@@ -22,20 +22,12 @@ bool Finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
-// The C# remainder: the sign follows the dividend, so -90 % 180 is -90 and -180 % 180 is 0.
+// The remainder keeps the dividend's sign: -90 % 180 is -90 and -180 % 180 is 0.
 bool QuarterTurnsEven(int rotation) {
     return rotation % 180 == 0;
 }
 
 constexpr std::string_view kExitText = "你确定要离开?/所有未保存的构建进度都将丢失";
-
-// The persistent flight save has a vessel to go back to.
-bool CanResumeFlight() {
-    const std::string text = game::Ref::LoadJsonString(saving::SaveKey::PersistantGameSave);
-    if (text.empty()) return false;
-    auto save = json::Parse(text);
-    return save && save->is_object() && json::GetInt(*save, "mainVesselId", -1) != -1;
-}
 
 }  // namespace
 
@@ -495,8 +487,16 @@ void Build::AskExit() {
         "取消", nullptr, 160);
 }
 
+bool Build::ExitResumesFlight() {
+    if (game::Ref::lastScene != game::SceneType::Game) return false;
+    const std::string text = game::Ref::LoadJsonString(saving::SaveKey::PersistantGameSave);
+    if (text.empty()) return false;
+    auto save = json::Parse(text);
+    return save && save->is_object() && json::GetInt(*save, "mainVesselId", -1) != -1;
+}
+
 void Build::Exit() {
-    if (game::Ref::lastScene == game::SceneType::Game && CanResumeFlight()) {
+    if (ExitResumesFlight()) {
         game::Ref::LoadScene(game::SceneType::Game);
         game::Ref::lastScene = game::SceneType::MainMenu;
     } else {

@@ -122,6 +122,9 @@ class Build : public game::TouchReceiver {
     void GoForLaunch();
     void AskExit();
     void Exit();
+    // Leaving goes back to the flight: the player came from it and the stored flight still
+    // has a vessel to return to.
+    static bool ExitResumesFlight();
 
     // Designs.
     std::string GetBuildJson(std::string_view name) const;

@@ -66,13 +66,6 @@ std::optional<std::string> ReadDesignFile(const std::string& path, std::string* 
     return text;
 }
 
-bool CanResumeFlight() {
-    const std::string text = game::Ref::LoadJsonString(saving::SaveKey::PersistantGameSave);
-    if (text.empty()) return false;
-    auto save = json::Parse(text);
-    return save && save->is_object() && json::GetInt(*save, "mainVesselId", -1) != -1;
-}
-
 }  // namespace
 
 std::vector<Box> BuildSceneView::Controls(Build& build) {
@@ -150,7 +143,7 @@ void BuildSceneView::Start() {
     }
     // Scene start: camera, exit caption, icons, a design to edit again, first-use hint.
     b.camera.position = b.settings.camPosExtended;
-    if (game::Ref::lastScene == game::SceneType::Game && CanResumeFlight()) b.exitButton = "Resume";
+    if (Build::ExitResumesFlight()) b.exitButton = "Resume";
     input_.uIColliders = {{"Build", Controls(b)}};
     b.pickGrid.LoadIcons();
     b.buildGrid.LoadAllIcons();
