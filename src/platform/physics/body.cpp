@@ -27,6 +27,21 @@ b2BodyType ToB2(Body::Type t) {
     return b2_staticBody;
 }
 
+// Area, first and second moments of area of shapes at unit density, summed in double.
+struct ShapeSums {
+    double area = 0, mx = 0, my = 0, originInertia = 0;
+    void Add(const std::vector<b2Fixture*>& shapes) {
+        for (b2Fixture* f : shapes) {
+            b2MassData md;
+            f->GetShape()->ComputeMass(&md, 1.0f);
+            area += md.mass;
+            mx += double(md.mass) * md.center.x;
+            my += double(md.mass) * md.center.y;
+            originInertia += md.I;
+        }
+    }
+};
+
 void ApplyFilter(b2Fixture* f, const Collider& c) {
     b2Filter filter;
     filter.categoryBits = c.category;
@@ -48,19 +63,12 @@ void Fixture::SetSensor(bool sensor) {
 }
 
 Fixture::AreaMoments Fixture::ComputeAreaMoments() const {
-    double area = 0, mx = 0, my = 0, second = 0;
-    for (b2Fixture* f : shapes_) {
-        b2MassData md;
-        f->GetShape()->ComputeMass(&md, 1.0f);
-        area += md.mass;
-        mx += double(md.mass) * md.center.x;
-        my += double(md.mass) * md.center.y;
-        second += md.I;
-    }
+    ShapeSums sums;
+    sums.Add(shapes_);
     AreaMoments m;
-    m.area = float(area);
-    if (area > 0) m.centroid = {float(mx / area), float(my / area)};
-    m.secondMoment = float(second);
+    m.area = float(sums.area);
+    if (sums.area > 0) m.centroid = {float(sums.mx / sums.area), float(sums.my / sums.area)};
+    m.secondMoment = float(sums.originInertia);
     return m;
 }
 
@@ -223,22 +231,13 @@ void Body::ApplyOwnMass() {
         inertia = *inertia_;
     } else {
         // Shape areas give the mass distribution's form; scaled to the body's mass.
-        double area = 0, ix = 0, iy = 0, originInertia = 0;
-        for (const auto& fixture : fixtures_) {
-            if (!fixture->alive_) continue;
-            for (b2Fixture* f : fixture->shapes_) {
-                b2MassData md;
-                f->GetShape()->ComputeMass(&md, 1.0f);
-                area += md.mass;
-                ix += double(md.mass) * md.center.x;
-                iy += double(md.mass) * md.center.y;
-                originInertia += md.I;
-            }
-        }
-        if (area > 1e-9) {
-            const double s = mass_ / area;
-            const double cx = ix / area, cy = iy / area;
-            const double own = s * originInertia - mass_ * (cx * cx + cy * cy);
+        ShapeSums sums;
+        for (const auto& fixture : fixtures_)
+            if (fixture->alive_) sums.Add(fixture->shapes_);
+        if (sums.area > 1e-9) {
+            const double s = mass_ / sums.area;
+            const double cx = sums.mx / sums.area, cy = sums.my / sums.area;
+            const double own = s * sums.originInertia - mass_ * (cx * cx + cy * cy);
             const double dx = cx - localCenter_.x, dy = cy - localCenter_.y;
             inertia = float(std::max(own, 0.0) + mass_ * (dx * dx + dy * dy));
         }
