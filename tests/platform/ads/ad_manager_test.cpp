@@ -4,25 +4,16 @@
 
 #include <stdexcept>
 
-#include "platform/log/log.h"
+#include "platform/log/log_capture.h"
 
 namespace apo::ads {
 namespace {
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    log::Sink previous;
-    LogCapture() {
-        previous = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() { log::SetSink(previous); }
-};
 
 TEST(AdManagerTest, RequestsReachTheServiceAndNoneIsNeverSent) {
     auto owned = std::make_unique<LoggingAdvertisingService>();
     auto* service = owned.get();
     AdManager manager(std::move(owned));
-    LogCapture capture;
+    log::Capture capture;
     manager.ShowAd(AdName::None);
     manager.ShowAd(AdName::ToNewSceneAd);
     manager.ShowAd(AdName::AutoAd);
@@ -45,7 +36,7 @@ TEST(AdManagerTest, AFinishedVideoRunsTheActionOfTheCurrentSlotOnly) {
     EXPECT_EQ(ran, std::vector<std::string>{"scene"});
     // A later request without an action replaces the earlier one.
     manager.ShowAd(AdName::ToNewSceneAd);
-    LogCapture capture;
+    log::Capture capture;
     service->FinishVideo();
     EXPECT_EQ(ran, std::vector<std::string>{"scene"});
     EXPECT_EQ(capture.lines, std::vector<std::string>{"视频回调"});

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log/log.h"
+#include "platform/log/log_capture.h"
 
 namespace apo::prefs {
 namespace {
@@ -47,21 +47,6 @@ class PrefsFileTest : public ::testing::Test {
 
     fs::path dir_;
     std::string path_;
-};
-
-// Captures what the store logs, so the tests can check that a refusal was explained.
-struct LogCapture {
-    std::vector<std::string> lines;
-    log::Sink previous;
-    LogCapture() {
-        previous = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() { log::SetSink(previous); }
-    bool Contains(std::string_view text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
 };
 
 TEST_F(PrefsFileTest, FlushedValuesSurviveReopening) {
@@ -198,7 +183,7 @@ TEST_F(PrefsFileTest, FailedFlushKeepsChangesPendingAndReportsFalse) {
     store->SetInt("new", 2);
     store->DeleteKey("kept");
     {
-        LogCapture capture;
+        log::Capture capture;
         EXPECT_FALSE(store->Flush());
         EXPECT_TRUE(capture.Contains("stay pending"));
     }
@@ -254,7 +239,7 @@ TEST_F(PrefsFileTest, UnreadableFilesAreMovedAsideAndAFreshStoreOpens) {
             std::ofstream out(path_, std::ios::binary | std::ios::trunc);
             out << damaged;
         }
-        LogCapture capture;
+        log::Capture capture;
         auto store = PreferenceStore::Open(path_);
         ASSERT_NE(store, nullptr);
         EXPECT_TRUE(store->Keys().empty());
@@ -310,7 +295,7 @@ TEST_F(PrefsFileTest, ForeignRowsAreSkippedButKept) {
 }
 
 TEST_F(PrefsFileTest, AMissingDirectoryIsRefusedWithAMessage) {
-    LogCapture capture;
+    log::Capture capture;
     std::string path = (dir_ / "no" / "such" / "prefs.db").string();
     EXPECT_EQ(PreferenceStore::Open(path), nullptr);
     EXPECT_TRUE(capture.Contains("Cannot open"));
