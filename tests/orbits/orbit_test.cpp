@@ -14,7 +14,7 @@
 #include "orbits/orbit.h"
 #include "orbits/solar_system.h"
 #include "patched_integrator.h"
-#include "platform/log/log.h"
+#include "platform/log/log_capture.h"
 
 namespace apo::orbits {
 namespace {
@@ -186,12 +186,10 @@ TEST(OrbitLight, ShapeAndTypeForReadOuts) {
     Orbit fast({R + 1e5, 0}, {0, 3000}, earth);
     EXPECT_EQ(fast.orbitType, Orbit::Type::Escape);
     EXPECT_EQ(fast.meanMotion, (R + 1e5) * 3000);  // signed angular momentum
-    std::vector<std::string> lines;
-    auto previous = log::SetSink([&](log::Level, std::string_view l) { lines.emplace_back(l); });
+    log::Capture capture;
     Orbit bad({std::nan(""), 0}, {0, 1}, earth);
-    log::SetSink(previous);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "mean motion is nan 1");
+    ASSERT_FALSE(capture.lines.empty());
+    EXPECT_EQ(capture.lines.back(), "mean motion is nan 1");
 }
 
 TEST(Engineer, ReadsTheProvidedCraft) {

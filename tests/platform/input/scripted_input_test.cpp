@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/input/scripted_input.h"
-#include "platform/log/log.h"
+#include "platform/log/log_capture.h"
 
 namespace apo::input {
 namespace {
@@ -67,17 +67,14 @@ TEST(ScriptedInput, BadLinesAreRefusedWithTheirLineNumbers) {
     for (const Case& c : cases) {
         const std::string text = std::string("1 down 0 5 5\n# fine\n") + c.line + "\n";
         std::vector<std::string> errors;
-        std::vector<std::string> logged;
-        auto previous =
-            log::SetSink([&](log::Level, std::string_view m) { logged.emplace_back(m); });
+        log::Capture capture;
         auto script = ScriptedInput::Parse(text, "s.txt", &errors);
-        log::SetSink(previous);
         EXPECT_FALSE(script) << c.line;
         ASSERT_EQ(errors.size(), 1u) << c.line;
         EXPECT_EQ(errors[0].rfind("s.txt:3: ", 0), 0u) << errors[0];
         EXPECT_NE(errors[0].find(c.reasonPart), std::string::npos) << errors[0];
-        ASSERT_FALSE(logged.empty());
-        EXPECT_EQ(logged[0], errors[0]);
+        ASSERT_FALSE(capture.lines.empty());
+        EXPECT_EQ(capture.lines[0], errors[0]);
     }
 }
 

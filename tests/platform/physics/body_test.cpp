@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/log/log.h"
+#include "platform/log/log_capture.h"
 #include "platform/physics/world.h"
 
 namespace apo::physics {
@@ -82,8 +82,8 @@ TEST(BodyColliders, MassOfALargePolygonIsNotRefused) {
 TEST(BodyColliders, UnusableGeometryIsRefusedWithAMessage) {
     World world;
     Body* body = world.CreateBody(Body::Type::Dynamic);
-    std::vector<std::string> messages;
-    auto previous = log::SetSink([&](log::Level, std::string_view m) { messages.emplace_back(m); });
+    log::Capture capture;
+    const std::vector<std::string>& messages = capture.lines;
     const std::vector<Collider> bad = {
         Collider::Box({}, {0, 1}),
         Collider::Box({NAN, 0}, {1, 1}),
@@ -105,7 +105,6 @@ TEST(BodyColliders, UnusableGeometryIsRefusedWithAMessage) {
     EXPECT_FLOAT_EQ(body->Mass(), 2);
     body->SetLinearVelocity({NAN, 0});
     EXPECT_EQ(body->LinearVelocity().x, 0);
-    log::SetSink(previous);
 }
 
 }  // namespace

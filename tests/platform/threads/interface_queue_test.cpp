@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/log/log.h"
+#include "platform/log/log_capture.h"
 
 namespace apo::threads {
 namespace {
@@ -65,8 +65,7 @@ TEST(InterfaceQueueTest, WorkPostedDuringAFrameWaitsForTheNextFrame) {
 
 TEST(InterfaceQueueTest, AThrowingTaskIsLoggedAndTheRestRun) {
     InterfaceQueue queue;
-    std::vector<std::string> logged;
-    auto previous = log::SetSink([&](log::Level, std::string_view m) { logged.emplace_back(m); });
+    log::Capture capture;
     std::vector<int> order;
     queue.Post([&] { order.push_back(1); });
     queue.Post([] { throw std::runtime_error("boom"); });
@@ -74,10 +73,9 @@ TEST(InterfaceQueueTest, AThrowingTaskIsLoggedAndTheRestRun) {
     queue.Post({});
     queue.Post([&] { order.push_back(2); });
     EXPECT_EQ(queue.RunPending(), 4u);
-    log::SetSink(previous);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
-    ASSERT_EQ(logged.size(), 2u);
-    EXPECT_NE(logged[0].find("boom"), std::string::npos);
+    ASSERT_EQ(capture.lines.size(), 2u);
+    EXPECT_NE(capture.lines[0].find("boom"), std::string::npos);
 }
 
 }  // namespace
