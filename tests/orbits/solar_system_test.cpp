@@ -11,7 +11,7 @@
 #include "orbits/celestial_body_data.h"
 #include "orbits/kepler.h"
 #include "orbits/solar_system.h"
-#include "platform/log/log.h"
+#include "platform/log/log_capture.h"
 
 namespace apo::orbits {
 namespace {
@@ -92,16 +92,14 @@ TEST(SolarSystemTree, AddressesAndLookup) {
             EXPECT_TRUE(moon->ParentHasThisBodyAsSatellite());
         }
 
-    std::vector<std::string> lines;
-    auto previous =
-        log::SetSink([&](log::Level, std::string_view line) { lines.emplace_back(line); });
+    log::Capture capture;
+    std::vector<std::string>& lines = capture.lines;
     EXPECT_EQ(system->GetPlanetByName(star->bodyName), star);
     EXPECT_EQ(lines.size(), 1u);  // no array-length line for the star
     lines.clear();
     EXPECT_EQ(system->GetPlanetByName("Moon"), system->Find("Moon"));
     EXPECT_EQ(system->GetPlanetByName("earth"), nullptr);  // case matters
     EXPECT_EQ(lines.back(), " Could not find a celestial body with this adress");
-    log::SetSink(previous);
     EXPECT_EQ(lines.front(), "需要的星球是：Moon");
 }
 
