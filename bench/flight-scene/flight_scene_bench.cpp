@@ -90,8 +90,10 @@ struct Scene {
 void BM_FlightFrame100Parts(benchmark::State& state) {
     Scene scene(false);
     for (auto _ : state) scene.engine->RunFrame();
-    state.counters["parts"] =
-        double(scene.controller->MainFlight()->GetVessel().partsManager.parts.size());
+    parts::VesselFlight* main = scene.controller->MainFlight();
+    state.counters["parts"] = double(main->GetVessel().partsManager.parts.size());
+    state.counters["realTime"] = main->state == parts::VesselFlight::State::RealTime ? 1 : 0;
+    state.counters["height_km"] = game::Ref::mainVesselHeight / 1000;
 }
 BENCHMARK(BM_FlightFrame100Parts)->Unit(benchmark::kMillisecond);
 
