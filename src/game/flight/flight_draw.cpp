@@ -201,6 +201,17 @@ void DrawVessels(render::DrawList& list, const Controller& c) {
         c.loadedPlanet && c.loadedPlanet->atmosphereData.atmosphereHeightKm == 30
             ? std::clamp((1 - c.view.skyFade) * 1.5f, 0.0f, 1.0f)
             : 0.0f;
+    // Parts are lit less in thick air: the part intensity runs from the body's shadow
+    // intensity on the ground to 1.7 at the top of the atmosphere, shown here as a tint.
+    Color light = Color::White();
+    if (c.loadedPlanet && c.loadedPlanet->atmosphereData.hasAtmosphere) {
+        const float shadow = c.loadedPlanet->atmosphereData.shadowIntensity;
+        const float f = c.view.skyFade - 1;
+        const float intensity = shadow + (1.7f - shadow) * (f * f * f + 1);
+        const float k = 1.7f > shadow ? (intensity - shadow) / (1.7f - shadow) : 1.0f;
+        const float v = 0.8f + 0.2f * std::clamp(k, 0.0f, 1.0f);
+        light = Color{v, v, v, 1};
+    }
     int order = 0;
     render::DrawList art;
     for (const auto& vessel : world->GetFleet().Vessels()) {
@@ -225,6 +236,7 @@ void DrawVessels(render::DrawList& list, const Controller& c) {
             build::ArtPlacement placement;
             placement.orientation = part->orientation;
             placement.scale = tpl.scale;
+            placement.tint = light;
             build::DrawArt(art, tpl.visual, placement);
             const Vec2 origin = body->LocalToWorld(part->localPosition) + shift;
             AppendPlaced(list, art, engine::Affine2::FromTRS(origin, angle, {1, 1}), order);

@@ -340,6 +340,36 @@ TEST_F(FlightScene, FloatingOriginAndMovingFrame) {
     Ref::noDrag = false;
 }
 
+TEST_F(FlightScene, SwitchingToAFastVesselSetsTheMovingFrame) {
+    LaunchOrbiter();
+    Frames(3);
+    controller->ActivateStage();
+    controller->ActivateStage();
+    Frames(2);
+    ASSERT_EQ(World().GetFleet().Vessels().size(), 2u);
+    parts::Vessel* other = nullptr;
+    for (const auto& v : World().GetFleet().Vessels())
+        if (v.get() != Ref::mainVessel) other = v.get();
+    ASSERT_NE(other, nullptr);
+    controller->viewPositons = {10, 10};
+    controller->SwitchVessel(Ref::mainVessel);  // the current one: nothing happens
+    EXPECT_EQ(controller->viewPositons.x, 10);
+    // The other piece, high up and fast along x.
+    const Double3 p{0, Earth().radius + 200000, 0};
+    Ref::velocityOffset = Double3::zero;
+    World().ReCenterOrigin(p);
+    World().PlaceBodyAt(*other, p);
+    other->Body()->SetLinearVelocity({7830, 0});
+    controller->SwitchVessel(other);
+    EXPECT_EQ(Ref::mainVessel, other);
+    EXPECT_EQ(controller->viewPositons.x, 0);
+    EXPECT_EQ(Ref::velocityOffset.x, 7850);
+    EXPECT_EQ(Ref::velocityOffset.y, 0);
+    EXPECT_FALSE(other->throttle.throttleOn);
+    Frames(3);
+    EXPECT_NEAR(controller->MainFlight()->GetGlobalVelocity().x, 7830, 1);
+}
+
 TEST_F(FlightScene, CameraFollowsTurnsAndZooms) {
     LaunchOrbiter();
     Frames(3);
