@@ -1,9 +1,6 @@
 // apoapsis-sim assemble FILE: builds a design's vessels as the launch does and prints them.
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "build/build_save.h"
 #include "parts/assembly_report.h"
@@ -20,32 +17,19 @@ int RunAssemble(const apo::sim::Args& args, std::ostream& out, std::ostream& err
         return 2;
     }
     const std::string& path = words[0];
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        err << "apoapsis-sim assemble: " << path << " is not a readable file\n";
-        return 1;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > apo::build::BuildSave::kMaxTextBytes) {
-        err << "apoapsis-sim assemble: " << path << " is larger than a design can be ("
-            << apo::build::BuildSave::kMaxTextBytes << " bytes)\n";
-        return 1;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!file) {
-        err << "apoapsis-sim assemble: could not read " << path << "\n";
-        return 1;
-    }
     std::string error;
+    const auto text = apo::build::BuildSave::ReadFile(path, &error);
+    if (!text) {
+        err << "apoapsis-sim assemble: " << error << "\n";
+        return 1;
+    }
     auto database =
         apo::parts::PartDatabase::LoadContent(reader.Value("--content-dir").value_or(""), &error);
     if (!database) {
         err << "apoapsis-sim assemble: " << error << "\n";
         return 1;
     }
-    auto report = apo::parts::AssembleDesign(text.str(), *database, &error);
+    auto report = apo::parts::AssembleDesign(*text, *database, &error);
     if (!report) {
         err << "apoapsis-sim assemble: " << path << ": " << error << "\n";
         return 1;

@@ -1,6 +1,8 @@
 #include "build/build_save.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "build/part_catalogue.h"
 #include "platform/log/log.h"
@@ -200,6 +202,41 @@ json::Json BuildQuicksaves::ToJson() const {
     j["buildSaves"] = json::Json::array();
     for (const BuildSave& s : buildSaves) j["buildSaves"].push_back(s.ToJson());
     return j;
+}
+
+std::optional<std::string> BuildSave::ReadFile(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        if (error) *error = path + ": not a readable file";
+        return std::nullopt;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxTextBytes) {
+        if (error)
+            *error = path + ": " +
+                     (ec ? "cannot be read"
+                         : std::to_string(size) + " bytes; a design may have at most " +
+                               std::to_string(kMaxTextBytes));
+        return std::nullopt;
+    }
+    // Read in bounded steps: the file may have grown since its size was asked.
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    char buffer[4096];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(file.gcount()));
+        if (text.size() > kMaxTextBytes) {
+            if (error)
+                *error = path + ": over " + std::to_string(kMaxTextBytes) +
+                         " bytes; a design may have at most " + std::to_string(kMaxTextBytes);
+            return std::nullopt;
+        }
+    }
+    if (!file.is_open() || file.bad()) {
+        if (error) *error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    return text;
 }
 
 std::optional<BuildQuicksaves> BuildQuicksaves::Parse(std::string_view text, std::string* error) {

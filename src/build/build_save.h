@@ -74,6 +74,9 @@ struct BuildSave {
     static std::optional<BuildSave> FromJson(const json::Json& value, std::string* error);
     // Parses and reads design text (size-limited); nullopt with a reason.
     static std::optional<BuildSave> Parse(std::string_view text, std::string* error);
+    // The text of a design file: a regular file of at most kMaxTextBytes; nullopt with a
+    // reason that names the path.
+    static std::optional<std::string> ReadFile(const std::string& path, std::string* error);
 };
 
 struct BuildQuicksaves {

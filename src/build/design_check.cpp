@@ -1,9 +1,6 @@
 #include "build/design_check.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "build/build_save.h"
 #include "build/launch_check.h"
@@ -71,29 +68,10 @@ std::optional<DesignCheck> CheckDesignText(std::string_view text, const PartCata
 
 std::optional<DesignCheck> CheckDesignFile(const std::string& path, const PartCatalogue& catalogue,
                                            std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        if (error) *error = path + ": not a readable file";
-        return std::nullopt;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > BuildSave::kMaxTextBytes) {
-        if (error)
-            *error = path + ": " +
-                     (ec ? "cannot be read"
-                         : std::to_string(size) + " bytes; a design may have at most " +
-                               std::to_string(BuildSave::kMaxTextBytes));
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << file.rdbuf();
-    if (!file && !file.eof()) {
-        if (error) *error = path + ": cannot be read";
-        return std::nullopt;
-    }
+    const auto text = BuildSave::ReadFile(path, error);
+    if (!text) return std::nullopt;
     std::string why;
-    auto check = CheckDesignText(buffer.str(), catalogue, &why);
+    auto check = CheckDesignText(*text, catalogue, &why);
     if (!check && error) *error = path + ": " + why;
     return check;
 }

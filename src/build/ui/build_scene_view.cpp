@@ -1,8 +1,5 @@
 #include "build/ui/build_scene_view.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "build/build_save.h"
 #include "build/ui/build_scene.h"
 #include "build/ui/build_scene_draw.h"
@@ -45,25 +42,6 @@ std::unique_ptr<PartCatalogue> LoadCatalogue(engine::Services& services) {
     log::Error("build: the part catalogue cannot be used: ", error);
     game::MsgController::ShowMsg("零件目录无法读取");
     return PartCatalogue::FromJson(json::Json{{"parts", json::Json::array()}}, "empty", &error);
-}
-
-// Reads a design file of bounded size; none (with a reason) when it cannot be read.
-std::optional<std::string> ReadDesignFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot open " + path;
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > BuildSave::kMaxTextBytes) {
-            *error = path + " is larger than a design can be";
-            return std::nullopt;
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -169,7 +147,7 @@ void BuildSceneView::OpenRequestedDesign() {
     const std::string path = request->path;
     request->path.clear();  // once: coming back to the scene starts from the grid as left
     std::string error;
-    auto text = ReadDesignFile(path, &error);
+    auto text = BuildSave::ReadFile(path, &error);
     if (text && build_->LoadSaveText(*text, &error)) {
         log::Info("build: opened the design ", path);
         return;
