@@ -67,14 +67,7 @@ void Renderer::Impl::DrawSprite(const Sprite& s) {
         return;
     }
     SDL_Texture* tex = nullptr;
-    if (s.texture != 0) {
-        const Texture* t = Find(s.texture);
-        if (t == nullptr) {
-            ++badItems;
-            return;
-        }
-        tex = t->texture;
-    }
+    if (!ItemTexture(s.texture, &tex)) return;
     const SDL_Color color = ToSdl(s.color);
     if (color.a == 0) return;
 
@@ -126,14 +119,7 @@ void Renderer::Impl::DrawMesh(const Mesh& m) {
         }
     }
     SDL_Texture* tex = nullptr;
-    if (m.texture != 0) {
-        const Texture* t = Find(m.texture);
-        if (t == nullptr) {
-            ++badItems;
-            return;
-        }
-        tex = t->texture;
-    }
+    if (!ItemTexture(m.texture, &tex)) return;
     std::vector<GeometryBatch::Point> points(n);
     std::vector<char> valid(n, 0);
     for (std::size_t i = 0; i < n; ++i) {

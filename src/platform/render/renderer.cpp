@@ -45,8 +45,6 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, const Options& op
         return nullptr;
     }
     impl->Started();
-    impl->atlas =
-        std::make_unique<GlyphAtlas>(impl->sdl, options.fontPath, options.fontFace, impl->software);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -68,8 +66,6 @@ std::unique_ptr<Renderer> Renderer::Offscreen(int width, int height, const Optio
         return nullptr;
     }
     impl->Started();
-    impl->atlas =
-        std::make_unique<GlyphAtlas>(impl->sdl, options.fontPath, options.fontFace, impl->software);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 

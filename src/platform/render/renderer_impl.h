@@ -49,17 +49,32 @@ struct Renderer::Impl {
         if (surface) SDL_FreeSurface(surface);
     }
 
+    // Once sdl exists: which rasteriser it is, blending, and the glyph atlas.
     void Started() {
         SDL_RendererInfo info{};
         software =
             SDL_GetRendererInfo(sdl, &info) == 0 && ((info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
                                                      std::string_view(info.name) == "software");
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        atlas = std::make_unique<GlyphAtlas>(sdl, options.fontPath, options.fontFace, software);
     }
 
     const Texture* Find(TextureId id) const {
         auto it = textures.find(id);
         return it == textures.end() ? nullptr : &it->second;
+    }
+
+    // The texture an item names (none for 0); an unknown one makes the item a bad one.
+    bool ItemTexture(TextureId id, SDL_Texture** out) {
+        *out = nullptr;
+        if (id == 0) return true;
+        const Texture* t = Find(id);
+        if (t == nullptr) {
+            ++badItems;
+            return false;
+        }
+        *out = t->texture;
+        return true;
     }
 
     // World and screen points to output pixels (y up); false when behind the camera.
