@@ -102,16 +102,7 @@ void PartGrid::PlacePart(std::unique_ptr<PlacedPart> newPart, bool placeActive) 
         }
         placed->partIcon = MakeIcon(*placed, kActiveSorting);
         parts.push_back(std::move(newPart));
-        if (placed->partData) {
-            for (const auto& s : placed->partData->attachmentSurfaces)
-                for (const auto& b : parts) {
-                    if (!b->partData || PlacedPart::FarApart(*placed, *b)) continue;
-                    for (const auto& t : b->partData->attachmentSurfaces)
-                        if (PlacedPart::SurfacesConnect(*placed, s, *b, t) > 0) {
-                            b->UpdateConnected(parts);
-                        }
-                }
-        }
+        UpdateNeighboursOf(*placed);
     } else {
         placed->partIcon = MakeIcon(*placed, kInactiveSorting);
         inactiveParts.push_back(std::move(newPart));
@@ -151,16 +142,21 @@ void PartGrid::RemovePart(const PlacedPart* partToRemove) {
     if (!removed) return;
     removed->partIcon.reset();
     UpdateInactive();
-    if (!removed->partData) return;
-    for (const auto& s : removed->partData->attachmentSurfaces)
-        for (const auto& b : parts) {
-            if (!b->partData || PlacedPart::FarApart(*removed, *b)) continue;
-            for (const auto& t : b->partData->attachmentSurfaces)
-                if (PlacedPart::SurfacesConnect(*removed, s, *b, t) > 0) {
-                    b->UpdateConnected(parts);
-                    break;
-                }
-        }
+    UpdateNeighboursOf(*removed);
+}
+
+void PartGrid::UpdateNeighboursOf(const PlacedPart& part) {
+    if (!part.partData) return;
+    for (const auto& b : parts) {
+        if (!b->partData || PlacedPart::FarApart(part, *b)) continue;
+        const auto touches = [&] {
+            for (const auto& s : part.partData->attachmentSurfaces)
+                for (const auto& t : b->partData->attachmentSurfaces)
+                    if (PlacedPart::SurfacesConnect(part, s, *b, t) > 0) return true;
+            return false;
+        };
+        if (touches()) b->UpdateConnected(parts);
+    }
 }
 
 std::optional<HoldingPart> PartGrid::TryTakePart(Vec2 mousePos, bool remove) {

@@ -104,6 +104,8 @@ class PartGrid {
     std::unique_ptr<PartIcon> MakeIcon(const PlacedPart& part, int sortingOffset);
     void SetUndoAlpha(float alpha);
     void PlayClick(float volume);
+    // Refreshes the attachment sprites of every active part a surface of `part` touches.
+    void UpdateNeighboursOf(const PlacedPart& part);
 
     IconFactory* iconFactory_ = nullptr;
 };
