@@ -80,7 +80,9 @@ Vessel* FlightWorld::Launch(build::BuildSave design, std::string* error) {
     if (!database_.Catalogue()) return fail("no part catalogue");
     // The pad stands on the plain sphere 450 m west of the top.
     const double R = body->radius;
-    const Double3 pad{-450.0, std::sqrt(R * R - 450.0 * 450.0), 0};
+    const double top =
+        R + TerrainHeightAt(*body, std::atan2(std::sqrt(R * R - 450.0 * 450.0), -450.0) * 57.29578);
+    const Double3 pad{-450.0, std::sqrt(top * top - 450.0 * 450.0), 0};
     game::Ref::velocityOffset = Double3::zero;
     game::Ref::timeWarping = false;
     SwitchLocation(body, pad);
@@ -327,12 +329,16 @@ void FlightWorld::SwitchLocation(const CelestialBodyData* body, const Double3& f
     groundPlanet_ = nullptr;  // rebuilt for the new body
 }
 
-double FlightWorld::TerrainHeightAt(const CelestialBodyData&, double) const {
-    return 0;
+double FlightWorld::TerrainHeightAt(const CelestialBodyData& body, double angleDeg) const {
+    if (!terrainHeight) return 0;
+    const double h = terrainHeight(body, angleDeg);
+    return std::isfinite(h) ? h : 0;
 }
 
-double FlightWorld::MaxTerrainHeight(const CelestialBodyData&) const {
-    return 0;
+double FlightWorld::MaxTerrainHeight(const CelestialBodyData& body) const {
+    if (!maxTerrainHeight) return 0;
+    const double h = maxTerrainHeight(body);
+    return std::isfinite(h) ? h : 0;
 }
 
 void FlightWorld::PlaceBodyAt(Vessel& vessel, const Double3& globalCenter) {
@@ -374,7 +380,8 @@ void FlightWorld::UpdateGround() {
     const CelestialBodyData* planet = loadedPlanet_;
     VesselFlight* main = MainFlight();
     const Double3 focus = main ? main->GetGlobalPosition() : game::Ref::positionOffset;
-    const bool wanted = planet && (focus.magnitude2d() - planet->radius) < kGroundMaxHeight;
+    const bool wanted = planet && (focus.magnitude2d() - planet->radius -
+                                   MaxTerrainHeight(*planet)) < kGroundMaxHeight;
     if (!wanted) {
         if (groundFixture_) ground_->RemoveCollider(groundFixture_);
         groundFixture_ = nullptr;
@@ -404,7 +411,8 @@ void FlightWorld::UpdateGround() {
     // Counter-clockwise, so the open air lies on the solid side's right.
     for (int i = 0; i <= n; ++i) {
         const double a = angle - half + 2 * half * double(i) / double(n);
-        points.push_back({float(R * std::cos(a) - offset.x), float(R * std::sin(a) - offset.y)});
+        const double r = R + TerrainHeightAt(*planet, a * 57.29577951308232);
+        points.push_back({float(r * std::cos(a) - offset.x), float(r * std::sin(a) - offset.y)});
     }
     physics::Collider chain = physics::Collider::Chain(std::move(points));
     chain.category = kGroundCategory;

@@ -99,7 +99,13 @@ class FlightWorld {
     // The scene moves to another body, focused on a global point relative to it.
     void SwitchLocation(const orbits::CelestialBodyData* body, const orbits::Double3& focus);
 
-    // The ground: a plain sphere at the body's radius.
+    // The ground's height above the body's radius at an angle (degrees), and its highest
+    // point; without them the ground is a plain sphere at the radius. The flight scene
+    // installs its terrain here, so what is drawn is what is stood on.
+    std::function<double(const orbits::CelestialBodyData& body, double angleDeg)> terrainHeight;
+    std::function<double(const orbits::CelestialBodyData& body)> maxTerrainHeight;
+
+    // The ground: the terrain above, or a plain sphere at the body's radius.
     double TerrainHeightAt(const orbits::CelestialBodyData& body, double angleDeg) const;
     double MaxTerrainHeight(const orbits::CelestialBodyData& body) const;
     bool TouchesGround(const Vessel& vessel) const;

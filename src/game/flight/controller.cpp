@@ -113,6 +113,16 @@ void Controller::Start() {
     }
     Ref::solarSystemRoot = system_->root();
     world_ = std::make_unique<parts::FlightWorld>(*system_, *database_, startAdress);
+    // The ground under the craft is the terrain that is drawn.
+    const terrain::TerrainCatalogue* terrains = terrains_.get();
+    world_->terrainHeight = [terrains](const orbits::CelestialBodyData& b, double angleDeg) {
+        const terrain::BodyTerrain* t = terrains->Find(&b);
+        return t ? t->GetTerrainSampleAtAngle(angleDeg) : 0.0;
+    };
+    world_->maxTerrainHeight = [terrains](const orbits::CelestialBodyData& b) {
+        const terrain::BodyTerrain* t = terrains->Find(&b);
+        return t ? t->GetMaxTerrainHeight() : 0.0;
+    };
     world_->onMessage = [](std::string_view text, float seconds) {
         MsgController::ShowMsg(text, seconds, true);
     };

@@ -135,7 +135,9 @@ void DrawPad(render::DrawList& list, const Controller& c) {
     const auto* body = c.loadedPlanet;
     if (!body || body->bodyName != c.startAdress) return;
     const double R = body->radius;
-    const Double3 top{-450.0, std::sqrt(std::max(0.0, R * R - 450.0 * 450.0)), 0};
+    const double angle0 = std::atan2(std::sqrt(std::max(0.0, R * R - 450.0 * 450.0)), -450.0);
+    const double r = R + (c.World() ? c.World()->TerrainHeightAt(*body, angle0 * 57.29578) : 0);
+    const Double3 top{-450.0, std::sqrt(std::max(0.0, r * r - 450.0 * 450.0)), 0};
     const Double3 s = top - Ref::positionOffset;
     const Vec2 p{float(s.x), float(s.y)};
     const float angle = float(std::atan2(top.y, top.x) * 57.29578) - 90;

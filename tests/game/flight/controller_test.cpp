@@ -28,6 +28,8 @@
 #include "platform/physics/body.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
+#include "terrain/body_terrain.h"
+#include "terrain/planet_manager.h"
 
 namespace apo::game {
 namespace {
@@ -131,7 +133,13 @@ TEST_F(FlightScene, LaunchPutsTheRocketOnThePad) {
     ASSERT_TRUE(controller->HasMainVessel());
     const Double3 p = Main().GetGlobalPosition();
     EXPECT_NEAR(p.x, -450, 2);
-    EXPECT_NEAR(p.magnitude2d() - Earth().radius, 0, 6);
+    // It stands on the terrain that is drawn, not on the plain sphere under it.
+    const double ground = controller->Planets()->loadedTerrain()->GetTerrainSampleAtAngle(
+        std::atan2(p.y, p.x) * 57.29578);
+    EXPECT_GT(ground, 1);
+    const double above = p.magnitude2d() - Earth().radius - ground;
+    EXPECT_GT(above, 0.5) << "the centre of mass is above the ground";
+    EXPECT_LT(above, 6);
     EXPECT_FLOAT_EQ(controller->cameraDistanceGame, 23);
     EXPECT_FALSE(Ref::mapView);
     EXPECT_FALSE(Main().GetVessel().throttle.throttleOn);
