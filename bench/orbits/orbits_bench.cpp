@@ -31,23 +31,23 @@ std::vector<Pair> Pairs(double eLow, double eHigh) {
     return pairs;
 }
 
-void BM_EllipticalSolve(benchmark::State& state) {
-    auto pairs = Pairs(0, 0.999);
+// Kepler's equation solved for mean anomalies and eccentricities drawn from [eLow, eHigh].
+void Solve(benchmark::State& state, double eLow, double eHigh) {
+    auto pairs = Pairs(eLow, eHigh);
     std::size_t i = 0;
     for (auto _ : state) {
         const Pair& p = pairs[i++ & 4095];
         benchmark::DoNotOptimize(Kepler::GetEccentricAnomaly(p.M, p.e));
     }
 }
+
+void BM_EllipticalSolve(benchmark::State& state) {
+    Solve(state, 0, 0.999);
+}
 BENCHMARK(BM_EllipticalSolve)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_HyperbolicSolve(benchmark::State& state) {
-    auto pairs = Pairs(1.001, 50);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const Pair& p = pairs[i++ & 4095];
-        benchmark::DoNotOptimize(Kepler::GetEccentricAnomaly(p.M, p.e));
-    }
+    Solve(state, 1.001, 50);
 }
 BENCHMARK(BM_HyperbolicSolve)->Repetitions(9)->ReportAggregatesOnly(true);
 
