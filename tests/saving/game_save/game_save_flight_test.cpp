@@ -161,6 +161,11 @@ TEST_F(GameSaveFlight, RealTimeVesselKeepsItsVelocityInTheMovingFrame) {
     EXPECT_EQ(save.vessels[0].joints.size(), jointCount);
     EXPECT_GT(jointCount, 0u);
 
+    // An extra save in front of each part's list (a module this build lacks): saves pair with
+    // modules from the end, so every module still gets its own.
+    for (auto& part : save.vessels[0].parts)
+        part.moduleSaves.insert(part.moduleSaves.begin(), parts::Module::Save{"Gone", {}});
+
     auto world = Empty();
     ASSERT_TRUE(GameSaving::LoadGame(SceneOf(*world), save));
     VesselFlight* flight = world->MainFlight();
@@ -368,7 +373,9 @@ TEST_F(GameSaveFlight, LaunchIntoTheSavedWorldKeepsTheNeighbourInPlace) {
     phase = 4;
 
     auto world = Empty();
-    GameSaving::LoadForLaunch(SceneOf(*world), save, Pad());
+    // As the flight scene does: the rule's pad point stands 30 m above the ground, and the
+    // origin goes where the launch will put it before the rocket is made.
+    GameSaving::LoadForLaunch(SceneOf(*world), save, Pad() + Double3{0, 30, 0});
     EXPECT_EQ(phase, 0);
     EXPECT_FALSE(game::Ref::timeWarping);
     EXPECT_EQ(world->globalTime, 777);
@@ -376,6 +383,7 @@ TEST_F(GameSaveFlight, LaunchIntoTheSavedWorldKeepsTheNeighbourInPlace) {
     ASSERT_EQ(world->GetFleet().Vessels().size(), 2u);
     Vessel* neighbour = world->GetFleet().Vessels()[0].get();
     Vessel* distant = world->GetFleet().Vessels()[1].get();
+    world->ReCenterOrigin(Pad());
     std::string error;
     Vessel* rocket = world->Launch(parts::test::StockDesign("hopper.json"), &error);
     ASSERT_TRUE(rocket) << error;
