@@ -443,11 +443,7 @@ void Build::ShowWarning(std::string_view text, float width, float height, std::s
         [] {
             if (Build::main) Build::main->GoForLaunch();
         },
-        cancel,
-        [] {
-            if (Build::main) Build::main->EnableUI();
-        },
-        kLaunchWarningButtonSize);
+        cancel, nullptr, kLaunchWarningButtonSize);
 }
 
 void Build::TryLaunch() {

@@ -106,8 +106,6 @@ class Build : public game::TouchReceiver {
     void ExitBuildScene();
     void Undo();
     void ClearBuildSpace();
-    void DisableUI() {}
-    void EnableUI() {}
 
     // Correction of a held part at a position (grid units).
     Vec2 GetAutoCorrect(Vec2 partPos, int fingerId) const;
