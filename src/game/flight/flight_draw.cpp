@@ -95,9 +95,11 @@ void DrawTerrain(render::DrawList& list, const terrain::PlanetManager& planets,
     const orbits::CelestialBodyData* body = planets.loadedPlanet();
     if (!body) return;
     const Double3 offset = Ref::positionOffset;
-    const Color ground = FromArray(body->terrainData.terrainColor);
-    const Color deep = Lerp(ground, Color{0.05f, 0.05f, 0.06f, 1}, 0.65f);
     const bool air = body->atmosphereData.hasAtmosphere;
+    // Under air the body colour shows through soil; airless ground is bare rock of that colour.
+    const Color tint = FromArray(body->terrainData.terrainColor);
+    const Color ground = air ? Lerp(tint, Color{0.45f, 0.36f, 0.25f, 1}, 0.7f) : tint;
+    const Color deep = Lerp(ground, Color{0.05f, 0.05f, 0.06f, 1}, 0.65f);
     for (const terrain::Chunk* chunk : planets.chunks().activeChuncks()) {
         if (!chunk || !chunk->chunckNode.active) continue;
         const terrain::Chunk::Node& node = chunk->chunckNode;
@@ -123,7 +125,7 @@ void DrawTerrain(render::DrawList& list, const terrain::PlanetManager& planets,
         for (std::size_t i = 1; i < m.vertices.size(); ++i)
             rim.points.push_back(m.vertices[i].position);
         rim.width = std::max(0.4f, cameraDistance * 0.012f);
-        rim.color = air ? Lerp(ground, Color{0.35f, 0.62f, 0.3f, 1}, 0.7f)
+        rim.color = air ? Lerp(tint, Color{0.35f, 0.62f, 0.3f, 1}, 0.7f)
                         : Lerp(ground, Color{1, 1, 1, 1}, 0.25f);
         rim.sorting = {kTerrainLayer, mesh.orderInLayer + 1};
         list.Add(std::move(m));
@@ -190,10 +192,10 @@ void DrawFlame(render::DrawList& list, Vec2 nozzle, Vec2 down, float length, flo
     };
     add(length, width, Color{1, 0.62f, 0.18f, 0.95f}, Color{1, 0.3f, 0.05f, 0}, 0);
     add(length * 0.55f, width * 0.6f, Color{1, 0.95f, 0.7f, 1}, Color{1, 0.8f, 0.3f, 0}, 1);
-    // The glow of the plume in thick air.
+    // The plume that spreads in thick air; in vacuum only the core shows.
     if (heightAlpha > 0)
-        add(length * 1.2f, width * 1.6f, Color{1, 0.78f, 0.3f, 0.45f * heightAlpha},
-            Color{1, 0.45f, 0.1f, 0}, -1);
+        add(length * 0.8f, width * 1.5f, Color{1, 0.55f, 0.15f, 0.8f * heightAlpha},
+            Color{1, 0.4f, 0.1f, 0}, -1);
 }
 
 void DrawVessels(render::DrawList& list, const Controller& c) {
