@@ -18,9 +18,6 @@ namespace {
 Vec2 Lerp(Vec2 a, Vec2 b, float t) {
     return a + (b - a) * t;
 }
-bool Finite(Vec2 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
 
 // The remainder keeps the dividend's sign: -90 % 180 is -90 and -180 % 180 is 0.
 bool QuarterTurnsEven(int rotation) {
@@ -149,7 +146,7 @@ void Build::FrameUpdate(float horizontalAxis, float frameTime) {
 // ---------------------------------------------------------------------------------- touches
 
 void Build::OnTouchStart(int fingerId, Vec2 touchPosWorld) {
-    if (!game::Touch::IsTracked(fingerId) || !Finite(touchPosWorld)) return;
+    if (!game::Touch::IsTracked(fingerId) || !IsFinite(touchPosWorld)) return;
     spent_[static_cast<std::size_t>(fingerId)] = false;
     const Vec2 p =
         Utility::ToDepth(Vec3(touchPosWorld, 0), settings.pickMenuDistance, camera.position);
@@ -194,7 +191,8 @@ void Build::TryTakePart(int fingerId, Vec2 touchPosWorld) {
 }
 
 void Build::OnTouchStay(int fingerId, Vec2 touchPosWorld, Vec2 deltaPixel) {
-    if (!game::Touch::IsTracked(fingerId) || !Finite(touchPosWorld) || !Finite(deltaPixel)) return;
+    if (!game::Touch::IsTracked(fingerId) || !IsFinite(touchPosWorld) || !IsFinite(deltaPixel))
+        return;
     // The finger's movement on the build plane.
     const Vec2 half{std::floor(screenSize.x / 2), std::floor(screenSize.y / 2)};
     const Vec2 worldDelta =
@@ -222,7 +220,7 @@ void Build::OnTouchEnd(int fingerId, Vec2 touchPosWorld) {
     const auto f = static_cast<std::size_t>(fingerId);
     spent_[f] = false;
     HoldingPart* h = Held(fingerId);
-    if (!h || !Finite(touchPosWorld)) {
+    if (!h || !IsFinite(touchPosWorld)) {
         holdingParts[f].reset();
         return;
     }
@@ -252,7 +250,7 @@ void Build::OnTouchEnd(int fingerId, Vec2 touchPosWorld) {
 }
 
 void Build::OnClickUI(Vec2 clickPosPixel) {
-    if (!Finite(clickPosPixel)) return;
+    if (!IsFinite(clickPosPixel)) return;
     const Vec2 p = ScreenToWorld(clickPosPixel, settings.pickMenuDistance).XY();
     const PickPartGrid::Button* button = pickGrid.PointCastButtons(p);
     if (button && button->customEvent) {
@@ -273,7 +271,7 @@ void Build::ReleaseAll() {
 
 Vec2 Build::GetAutoCorrect(Vec2 partPos, int fingerId) const {
     const HoldingPart* h = Held(fingerId);
-    if (!h || !Finite(partPos)) return partPos;
+    if (!h || !IsFinite(partPos)) return partPos;
     Vec2 rounded = Utility::RoundToHalf(partPos);
     const Vec2 offset = partPos - rounded;
     if (buildGrid.Overlap(HeldAt(*h, rounded)))

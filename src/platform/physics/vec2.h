@@ -9,9 +9,7 @@ namespace apo::physics {
 
 using Vec2 = engine::Vec2;
 
-inline bool IsFinite(Vec2 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
+using engine::IsFinite;
 constexpr float Dot(Vec2 a, Vec2 b) {
     return a.x * b.x + a.y * b.y;
 }

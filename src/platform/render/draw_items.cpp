@@ -62,7 +62,8 @@ void Renderer::Impl::SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2
 }
 
 void Renderer::Impl::DrawSprite(const Sprite& s) {
-    if (!Finite(s.position) || !Finite(s.size) || !Finite(s.pivot) || !std::isfinite(s.rotation)) {
+    if (!IsFinite(s.position) || !IsFinite(s.size) || !IsFinite(s.pivot) ||
+        !std::isfinite(s.rotation)) {
         ++badItems;
         return;
     }
@@ -81,7 +82,7 @@ void Renderer::Impl::DrawSprite(const Sprite& s) {
 
     Vec2 tile{std::fabs(s.tileSize.x), std::fabs(s.tileSize.y)};
     const bool tiled =
-        s.tiled && Finite(tile) && tile.x > 0 && tile.y > 0 && s.size.x > 0 && s.size.y > 0;
+        s.tiled && IsFinite(tile) && tile.x > 0 && tile.y > 0 && s.size.x > 0 && s.size.y > 0;
     if (!tiled) {
         SpriteQuad(s, tex, lo, hi, {u0, vBottom}, {u1, vTop}, color);
         return;
@@ -125,7 +126,7 @@ void Renderer::Impl::DrawMesh(const Mesh& m) {
     for (std::size_t i = 0; i < n; ++i) {
         const Vertex& v = m.vertices[i];
         Vec2 out;
-        if (Project(m.space, Vec3(m.transform.Apply(v.position), m.z), &out) && Finite(v.uv)) {
+        if (Project(m.space, Vec3(m.transform.Apply(v.position), m.z), &out) && IsFinite(v.uv)) {
             points[i] = P(out, ToSdl(v.color * m.tint), v.uv);
             valid[i] = 1;
         }
@@ -162,7 +163,7 @@ void Renderer::Impl::DrawLine(const Line& l) {
     pts.reserve(l.points.size());
     for (Vec2 p : l.points) {
         Vec2 out;
-        const bool good = Finite(p) && Project(l.space, Vec3(p, l.z), &out);
+        const bool good = IsFinite(p) && Project(l.space, Vec3(p, l.z), &out);
         pts.push_back(good ? out : Vec2{});
         ok.push_back(good ? 1 : 0);
     }
@@ -200,7 +201,7 @@ void Renderer::Impl::DrawLine(const Line& l) {
 
 void Renderer::Impl::DrawText(const Text& t) {
     if (t.text.empty()) return;
-    if (!Finite(t.position) || !std::isfinite(t.size) || !std::isfinite(t.rotation) ||
+    if (!IsFinite(t.position) || !std::isfinite(t.size) || !std::isfinite(t.rotation) ||
         !std::isfinite(t.lineSpacing)) {
         ++badItems;
         return;

@@ -14,12 +14,7 @@
 
 namespace apo::render {
 
-inline bool Finite(Vec2 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-inline bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using engine::IsFinite;
 
 struct Renderer::Impl {
     struct Texture {
@@ -81,12 +76,12 @@ struct Renderer::Impl {
     bool Project(Space space, Vec3 p, Vec2* out) const {
         if (space == Space::Screen) {
             *out = p.XY();
-            return Finite(p);
+            return IsFinite(p);
         }
         const Vec3 s = camera.WorldToScreen(p);
         if (!camera.orthographic && !(s.z > 1e-4f)) return false;
         *out = s.XY();
-        return Finite(s);
+        return IsFinite(s);
     }
 
     void DrawSprite(const Sprite& s);
