@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "parts/flame_randomizer.h"
 #include "parts/module.h"
 #include "parts/vessel.h"
 
@@ -34,6 +35,8 @@ class EngineModule : public Module {
     MoveModule* nozzleMove = nullptr;
     FloatValueHolder throttle;
     float flameLenght = 0;
+    // The flame's flicker, drawn by the flight scene.
+    FlameRandomizer flameRandomizer;
     // What the exhaust splashes on: the ground unless the template says otherwise.
     std::uint16_t particleCollisionMask = 0x4000;
     std::vector<int> interstagePath;
