@@ -280,6 +280,29 @@ TEST_F(GameSaveFlight, AVesselLostInNumbersIsLeftOutAndTheIndicesFollow) {
     EXPECT_TRUE(GameSaving::LoadGame(SceneOf(*world), *read));
 }
 
+TEST_F(GameSaveFlight, AbsurdNumbersLoadFlyAndSaveAgainWithoutHarm) {
+    const GameSave base = PadSave();
+    for (double big : {1e12, 1e39, 1e300}) {
+        for (State state : {State::RealTime, State::OnRails, State::Stationary}) {
+            GameSave save = base;
+            auto v = base.vessels[0];
+            v.globalPosition = {big, big, 0};
+            v.globalVelocity = {big, -big, 0};
+            v.state = state;
+            v.rotation = 1e30f;
+            v.angularVelocity = 1e30f;
+            save.vessels.push_back(v);
+            save.vessels[0].globalVelocity = {1e300, 0, 0};
+            auto world = Empty();
+            GameSaving::LoadGame(SceneOf(*world), save);
+            for (int i = 0; i < 5; ++i) world->Step();
+            const std::string again =
+                GameSaving::GetGameSaveData(SceneOf(*world), "again").ToJsonString();
+            EXPECT_TRUE(GameSave::Parse(again)) << big << " " << int(state);
+        }
+    }
+}
+
 TEST(GameSaveLaunch, OldRocketOnThePadMakesWayAndDistantOnesUnload) {
     const Double3 pad{-450, 314999.7, 0};
     struct Case {
