@@ -28,6 +28,7 @@
 #include "platform/physics/body.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "saving/game_save/game_saving.h"
 #include "terrain/atmosphere.h"
 #include "terrain/planet_manager.h"
 #include "terrain/terrain_catalogue.h"
@@ -39,6 +40,20 @@ using orbits::Double3;
 using parts::VesselFlight;
 
 constexpr double kRegularUpdatePeriod = 0.5;
+constexpr double kFirstPersistantSave = 10;
+constexpr double kPersistantSavePeriod = 15;
+
+saving::GameSaving::Scene SaveSceneOf(Controller& c) {
+    saving::GameSaving::Scene scene;
+    scene.world = c.World();
+    scene.planets = c.Planets();
+    scene.timewarpPhase = &c.timewarpPhase;
+    scene.cameraDistanceGame = &c.cameraDistanceGame;
+    scene.camTargetAngle = &c.camTargetAngle;
+    scene.cameraRoll = &c.cameraRoll;
+    scene.camAngularVelocity = &c.camAngularVelocity;
+    return scene;
+}
 
 double Snap50(double v) {
     const double s = v > 0 ? 1 : (v < 0 ? -1 : 0);
@@ -137,6 +152,7 @@ void Controller::Start() {
 
 void Controller::IniciateGameScene() {
     regularUpdateTime = Time().time;
+    updatedPersistantTime = Time().time + kFirstPersistantSave;
     const orbits::CelestialBodyData* body = system_->GetPlanetByName(startAdress);
     cheatEnabledText.clear();
     if (Ref::infiniteFuel) cheatEnabledText += "\n 无限燃料: 开启";
@@ -144,27 +160,49 @@ void Controller::IniciateGameScene() {
     if (Ref::unbreakableParts) cheatEnabledText += "\n 组件不可破坏: 开启";
     if (Ref::noGravity) cheatEnabledText += "\n No Gravity: On";
 
+    // The pad stands on the terrain 450 m west of the top of the launch body.
+    const double R = body->radius;
+    const double padAngle = std::atan2(std::sqrt(std::max(0.0, R * R - 450.0 * 450.0)), -450.0);
+    const double top = R + world_->TerrainHeightAt(*body, padAngle * 57.29578);
+    const Double3 pad{-450.0, std::sqrt(std::max(0.0, top * top - 450.0 * 450.0)), 0};
+    auto save = saving::GameSaving::GameSave::LoadPersistant();
+    const saving::GameSaving::Scene scene = SaveSceneOf(*this);
+
     if (Ref::lastScene == SceneType::Build) {
-        log::Info("There is No Persistant-Save, created rocket into new scene empty scene");
-        Ref::velocityOffset = Double3::zero;
-        Ref::timeWarping = false;
+        if (save && !save->vessels.empty()) {
+            save->velocityOffset = Double3::zero;
+            save->selectedVesselId = -1;
+            saving::GameSaving::LoadForLaunch(scene, *save, pad);
+            log::Info("There is a Persistant-Save, and a Rocket To Create");
+        } else {
+            log::Info("There is No Persistant-Save, created rocket into new scene empty scene");
+            Ref::velocityOffset = Double3::zero;
+            Ref::timeWarping = false;
+            planets_->SwitchLocation(body, pad, false, true, 0);
+        }
         timewarpPhase = 0;
-        const double R = body->radius;
-        const Double3 pad{-450.0, std::sqrt(std::max(0.0, R * R - 450.0 * 450.0)), 0};
-        planets_->SwitchLocation(body, pad, false, true, 0);
         CreatePartsFromBuild(Ref::LoadJsonString(saving::SaveKey::ToLaunch));
         Ref::mapView = false;
         cameraDistanceGame = 23;
+    } else if (save) {
+        planets_->SwitchLocation(body, pad, false, true, 0);
+        if (!saving::GameSaving::LoadGame(scene, *save)) ShowMsg("没有可以继续的飞行");
+        log::Info("没有火箭可以制造，装载了持久性");
     } else {
-        // Resuming needs the saved-game records, which this build does not write yet; the
-        // scene opens empty around the launch body.
+        // Nothing to launch and nothing saved: an empty scene around the launch body.
         log::Info("flight: no rocket to launch and no saved flight to resume");
-        planets_->SwitchLocation(body, {-450.0, body->radius, 0}, false, true, 0);
+        planets_->SwitchLocation(body, pad, false, true, 0);
         ShowMsg("没有可以继续的飞行");
     }
+    world_->SyncFlights();
     loadedPlanet = world_->LoadedPlanet();
     planets_->UpdatePositionOffset(Ref::positionOffset);
     planetOffset_ = Ref::positionOffset;
+}
+
+void Controller::UpdatePersistantSave() {
+    if (!world_) return;
+    saving::GameSaving::GameSave::UpdatePersistantSave(SaveSceneOf(*this));
 }
 
 void Controller::CreatePartsFromBuild(const std::string& designText) {
@@ -252,6 +290,10 @@ void Controller::RegularUpdate() {
         c.speed = main->GetGlobalVelocity().magnitude2d();
     }
     view.warpAllowed = flight::WarpAllowed(c);
+    if (updatedPersistantTime < Time().time) {
+        updatedPersistantTime = Time().time + kPersistantSavePeriod;
+        UpdatePersistantSave();
+    }
 }
 
 void Controller::SyncPlanet() {
@@ -454,19 +496,22 @@ void Controller::SwitchVessel(parts::Vessel* newVessel) {
     parts::SetThrottle(*newVessel, parts::MakeThrottle(false, newVessel->throttle.throttleRaw));
 }
 
-// ---- leaving the scene (the saved game is written once its format exists)
+// ---- leaving the scene: the load happens after this frame, so the save still sees it all
 
 void Controller::Relaunch() {
     Ref::LoadScene(SceneType::Build);
     Ref::loadLaunchedRocket = true;
+    UpdatePersistantSave();
 }
 
 void Controller::BuildNew() {
     Ref::LoadScene(SceneType::Build);
+    UpdatePersistantSave();
 }
 
 void Controller::ExitGameScene() {
     Ref::LoadScene(SceneType::MainMenu);
+    UpdatePersistantSave();
 }
 
 void Controller::OpenTutorial() {

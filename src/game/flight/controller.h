@@ -81,6 +81,8 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     float scaledSpaceThreshold = 100000;
     bool enableVelocityOffset = false;
     double regularUpdateTime = 0;
+    // Scene time of the next automatic persistent save.
+    double updatedPersistantTime = 0;
     std::string cheatEnabledText;
     bool instructionsTimewarp = false;
     View view;
@@ -119,6 +121,9 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     void ApplyDraging(Vec2 deltaPixel, Vec2 screen);
     // A tap on the world plane: uses the main vessel's part under it.
     void ClickEmpty(Vec2 worldPos);
+
+    // Writes the running flight under the persistent save key.
+    void UpdatePersistantSave();
 
     // Leaving the scene.
     void Relaunch();

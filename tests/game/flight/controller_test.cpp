@@ -49,6 +49,11 @@ class FlightScene : public ::testing::Test {
     void Launch(const std::string& design) {
         prefs::SetGlobal(prefs::PreferenceStore::InMemory());
         Ref::SaveJsonString(design, saving::SaveKey::ToLaunch);
+        Start(SceneType::Build);
+    }
+    // Starts the scene as if entered from that scene, keeping the store as it is.
+    void Start(SceneType from) {
+        if (engine) engine->Unload();
         MsgController::main = &messages;
         engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
         engine->GetServices().Set(&input);
@@ -56,7 +61,7 @@ class FlightScene : public ::testing::Test {
         engine->GetServices().Set(&camera);
         engine->GetHooks().frameStart = [this] { input.BeginFrame(); };
         engine->Registry().Register("Game", [](engine::Scene& s) { PopulateFlightScene(s); });
-        Ref::lastScene = SceneType::Build;
+        Ref::lastScene = from;
         ASSERT_TRUE(engine->LoadNow("Game"));
         engine->RunFrame();
         controller = Ref::controller;
@@ -376,6 +381,31 @@ TEST_F(FlightScene, SwitchingToAFastVesselSetsTheMovingFrame) {
     EXPECT_FALSE(other->throttle.throttleOn);
     Frames(3);
     EXPECT_NEAR(controller->MainFlight()->GetGlobalVelocity().x, 7830, 1);
+}
+
+TEST_F(FlightScene, LeavingSavesTheFlightThatResumesAndLaunchesJoin) {
+    LaunchOrbiter();
+    Frames(5);
+    const double mu = Earth().mass, r = Earth().radius + 200000;
+    Place({0, r, 0}, {std::sqrt(mu / r), 0, 0});
+    Frames(3);
+    const Double3 p = Main().GetGlobalPosition();
+    const double t = controller->GlobalTime();
+    controller->ExitGameScene();  // writes the persistent save
+    engine->RunFrame();
+
+    Start(SceneType::MainMenu);
+    ASSERT_TRUE(controller->HasMainVessel()) << "the saved flight resumes";
+    EXPECT_LT((Main().GetGlobalPosition() - p).magnitude2d(), 100);
+    EXPECT_NEAR(controller->GlobalTime(), t, 0.1);
+    EXPECT_EQ(World().GetFleet().Vessels().size(), 1u);
+
+    // A new launch goes into the saved world: the craft in orbit stays, the new rocket is flown.
+    Start(SceneType::Build);
+    ASSERT_TRUE(controller->HasMainVessel());
+    EXPECT_EQ(World().GetFleet().Vessels().size(), 2u);
+    EXPECT_NEAR(Main().GetGlobalPosition().x, -450, 2);
+    EXPECT_NEAR(controller->GlobalTime(), t, 1);
 }
 
 TEST_F(FlightScene, CameraFollowsTurnsAndZooms) {
