@@ -263,6 +263,8 @@ bool FlightWorld::GetEnableVelocityOffset(VesselFlight& flight) {
 
 void FlightWorld::OffsetScenePosition(Vec2 change) {
     game::Ref::positionOffset = game::Ref::positionOffset + ToDouble(change);
+    // The ground moves with the origin at once, not after the coming physics step.
+    if (groundFixture_) ground_->SetTransform(ground_->Position() - change, 0);
     for (VesselFlight* f : Flights()) {
         physics::Body* body = f->GetVessel().Body();
         if (f->state != VesselFlight::State::RealTime || !body) continue;
@@ -326,7 +328,10 @@ void FlightWorld::SwitchLocation(const CelestialBodyData* body, const Double3& f
     if (body != loadedPlanet_) log::Info("switched to ", body->bodyName);
     loadedPlanet_ = body;
     game::Ref::positionOffset = focus.roundTo1000();
-    groundPlanet_ = nullptr;  // rebuilt for the new body
+    // Rebuilt around the new focus; the old chain would stand where it no longer is.
+    if (groundFixture_) ground_->RemoveCollider(groundFixture_);
+    groundFixture_ = nullptr;
+    groundPlanet_ = nullptr;
 }
 
 double FlightWorld::TerrainHeightAt(const CelestialBodyData& body, double angleDeg) const {

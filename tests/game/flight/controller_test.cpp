@@ -408,6 +408,24 @@ TEST_F(FlightScene, LeavingSavesTheFlightThatResumesAndLaunchesJoin) {
     EXPECT_NEAR(controller->GlobalTime(), t, 1);
 }
 
+TEST_F(FlightScene, TheGroundMovesWithTheOriginAtOnce) {
+    LaunchOrbiter();
+    Frames(5);
+    const std::size_t parts = Main().GetVessel().partsManager.parts.size();
+    // A jump of the origin (loading, switching vessels) 20 km up, to the same scene point: the
+    // old ground must not stay behind in scene coordinates, right under the craft.
+    const engine::Vec2 s0 = Body().WorldCenter();
+    const Double3 jump{0, std::trunc((Earth().radius + 20000) / 1000) * 1000, 0};
+    Ref::noGravity = true;
+    Place(jump + Double3{s0.x, s0.y, 0}, {0, -20, 0});
+    ASSERT_NEAR(Body().WorldCenter().y, s0.y, 1);
+    Frames(30);
+    Ref::noGravity = false;
+    EXPECT_EQ(World().GetFleet().Vessels().size(), 1u);
+    EXPECT_EQ(Main().GetVessel().partsManager.parts.size(), parts);
+    EXPECT_NEAR(Main().GetGlobalVelocity().y, -20, 0.5) << "nothing to land on up here";
+}
+
 TEST_F(FlightScene, CameraFollowsTurnsAndZooms) {
     LaunchOrbiter();
     Frames(3);
