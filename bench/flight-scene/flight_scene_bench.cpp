@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -80,7 +79,6 @@ struct Scene {
         world.ReCenterOrigin({0, R + 20000, 0});
         world.PlaceBodyAt(vessel, {0, R + 20000, 0});
         vessel.Body()->SetLinearVelocity({60, 5});
-        if (std::getenv("APO_BENCH_NO_SAVE")) controller->updatedPersistantTime = 1e18;
         for (int i = 0; i < 30; ++i) engine->RunFrame();
     }
     ~Scene() {
