@@ -90,6 +90,8 @@ TEST_F(SceneFlow, LaunchFromBuildThenResumeAfterLeavingBuildAgain) {
         auto save = apo::json::Parse(store->GetString("PersistantGameSave", ""));
         return save && apo::json::GetInt(*save, "mainVesselId", -1) != -1;
     }();
+    // The flight was left for Build with its rocket, so it was saved with a controlled vessel.
+    EXPECT_TRUE(resumable);
     std::vector<std::string> expected{"MainMenu<-MainMenu", "Build<-MainMenu", "Game<-Build",
                                       "Build<-Game"};
     expected.push_back(resumable ? "Game<-MainMenu" : "MainMenu<-Build");
@@ -132,9 +134,11 @@ TEST_F(SceneFlow, SettingsAndTheSavedFlightSurviveARestart) {
     EXPECT_EQ(store->GetInt("noGravity", 0), 1);
     auto save = apo::json::Parse(store->GetString("PersistantGameSave", ""));
     const bool resumable = save && apo::json::GetInt(*save, "mainVesselId", -1) != -1;
+    EXPECT_TRUE(resumable) << "leaving the flight saves it with its controlled vessel";
     std::vector<std::string> expected{"MainMenu<-MainMenu"};
     if (resumable) expected.push_back("Game<-MainMenu");
     EXPECT_EQ(SceneStarts(second.err), expected) << second.err;
+    EXPECT_EQ(second.err.find("没有火箭可以制造，装载了持久性") != std::string::npos, resumable);
 }
 
 }  // namespace
