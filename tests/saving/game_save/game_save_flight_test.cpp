@@ -396,9 +396,7 @@ TEST_F(GameSaveFlight, LaunchIntoTheSavedWorldKeepsTheNeighbourInPlace) {
     phase = 4;
 
     auto world = Empty();
-    // As the flight scene does: the rule's pad point stands 30 m above the ground, and the
-    // origin goes where the launch will put it before the rocket is made.
-    GameSaving::LoadForLaunch(SceneOf(*world), save, Pad() + Double3{0, 30, 0});
+    GameSaving::LoadForLaunch(SceneOf(*world), save, Pad());
     EXPECT_EQ(phase, 0);
     EXPECT_FALSE(game::Ref::timeWarping);
     EXPECT_EQ(world->globalTime, 777);
@@ -406,7 +404,6 @@ TEST_F(GameSaveFlight, LaunchIntoTheSavedWorldKeepsTheNeighbourInPlace) {
     ASSERT_EQ(world->GetFleet().Vessels().size(), 2u);
     Vessel* neighbour = world->GetFleet().Vessels()[0].get();
     Vessel* distant = world->GetFleet().Vessels()[1].get();
-    world->ReCenterOrigin(Pad());
     std::string error;
     Vessel* rocket = world->Launch(parts::test::StockDesign("hopper.json"), &error);
     ASSERT_TRUE(rocket) << error;
