@@ -145,6 +145,9 @@ void AddFlightButtons(FlightInput& input, Controller& c) {
     menu.colliders.push_back(MakeBox(
         "Exit Button", "退出", {0.5f, 1}, {0, -300}, {260, 70},
         [controller] { controller->ExitGameScene(); }, kMenuHolder));
+    menu.colliders.push_back(MakeBox(
+        "Tutorial Button", "教程", {0.5f, 1}, {0, -380}, {260, 70},
+        [controller] { controller->OpenTutorial(); }, kMenuHolder));
 
     InputController::UIColliders controls{"Controls", {}};
     controls.colliders.push_back(MakeBox("Slower Button", "<<", {0, 1}, {65, -55}, {100, 70},
