@@ -35,8 +35,9 @@ double Num(const json::Json& j, const char* key) {
 }
 
 TEST(FlightScene, TwoStageRocketReachesOrbitAndWarps) {
-    // Fuel flow in the lower stage does not yet draw its second tank, so the tanks are kept
-    // full; the climb, staging, orbit and warp are what is checked here.
+    // The stock orbiter has too little fuel to reach orbit under this simple heading schedule
+    // (the lower stage burns out at 68 s near 620 m/s), so the tanks are kept full; the climb,
+    // staging, orbit and warp through the real scene are what is checked here.
     const auto r =
         e2e::RunProcess(kSim, {"fly", kContent + "/designs/orbiter.json", "--cheats",
                                "infinitefuel", "--seconds", "260", "--throttle", "1", "--steer",
