@@ -261,6 +261,11 @@ void Controller::Update() {
     if (Ref::timeWarping) FrameStartWarp();
     SyncPlanet();
     planets_->Update();
+    // Flames flicker once per rendered frame; drawing only reads the scale.
+    for (parts::Part* part : world_->GetFleet().AllParts())
+        for (auto& module : part->modules)
+            if (auto* engine = dynamic_cast<parts::EngineModule*>(module.get()))
+                engine->flameRandomizer.NextScale(Ref::mapView);
 }
 
 void Controller::FrameStartWarp() {

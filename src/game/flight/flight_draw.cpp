@@ -252,7 +252,9 @@ void DrawVessels(render::DrawList& list, const Controller& c) {
                 if (!(throttle > 0) || Ref::timeWarping) continue;
                 const Vec2 down = RotateDeg(part->orientation.Apply(Vec2{0, -1}), angle);
                 const float length = std::max(1.5f, engine->flameLenght) * (0.6f + 0.4f * throttle);
-                DrawFlame(list, origin + down * 0.1f, down, length * 1.6f, 0.9f, heightAlpha);
+                const Vec2 flicker = engine->flameRandomizer.Scale();
+                DrawFlame(list, origin + down * 0.1f, down, length * 1.6f * flicker.y,
+                          0.9f * flicker.x, heightAlpha);
             }
         }
     }
