@@ -121,10 +121,12 @@ TEST(StockDesigns, TheOrbitalRocketCanReachOrbit) {
             total = m0;
         }
     }
-    EXPECT_GE(deltaV, 2400);
-    EXPECT_LE(deltaV, 2600);
+    // Low orbit needs about 1.65 km/s; gravity and drag on the way up take about another
+    // 1.1 km/s (the flight test flies it to orbit on this fuel).
+    EXPECT_GE(deltaV, 2700);
+    EXPECT_LE(deltaV, 3000);
     const double twr = liftOffThrust / (9.8 * total);
-    EXPECT_GE(twr, 1.4);
+    EXPECT_GE(twr, 1.3);
     EXPECT_LE(twr, 1.7);
 
     std::string error;

@@ -35,14 +35,12 @@ double Num(const json::Json& j, const char* key) {
 }
 
 TEST(FlightScene, TwoStageRocketReachesOrbitAndWarps) {
-    // The stock orbiter has too little fuel to reach orbit under this simple heading schedule
-    // (the lower stage burns out at 68 s near 620 m/s), so the tanks are kept full; the climb,
-    // staging, orbit and warp through the real scene are what is checked here.
-    const auto r =
-        e2e::RunProcess(kSim, {"fly", kContent + "/designs/orbiter.json", "--cheats",
-                               "infinitefuel", "--seconds", "260", "--throttle", "1", "--steer",
-                               "2:2,40:8,60:20,75:40,90:60,105:75,120:85", "--script",
-                               kScripts + "/orbit_script.txt"});
+    // On its own fuel: the pilot turns gradually through the lower stage's burn, stages at its
+    // burnout and flies the upper stage along the horizon until its tank is empty.
+    const auto r = e2e::RunProcess(
+        kSim, {"fly", kContent + "/designs/orbiter.json", "--seconds", "360", "--throttle", "1",
+               "--steer", "2:0,4:5,30:26,60:52,90:58,92:90", "--script",
+               kScripts + "/orbit_script.txt"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = Lines(r.out);
     ASSERT_GT(lines.size(), 200u) << r.out;
