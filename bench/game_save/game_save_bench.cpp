@@ -12,6 +12,7 @@
 #include "parts/fleet.h"
 #include "parts/flight_modules.h"
 #include "parts/flight_world.h"
+#include "flight/bench_content.h"
 #include "parts/part_database.h"
 #include "saving/game_save/game_saving.h"
 
@@ -20,31 +21,8 @@ namespace {
 using apo::build::BuildSave;
 using apo::saving::GameSaving;
 
-// Columns of EngineLifter + tanks + a probe on top, joined side by side when gap is 0.
-BuildSave Columns(int columns, int tanks, float gap) {
-    BuildSave d;
-    d.saveName = "bench";
-    for (int c = 0; c < columns; ++c) {
-        const float x = float(c) * (2 + gap);
-        d.parts.push_back({"EngineLifter", {x, 0}, {}});
-        for (int t = 0; t < tanks; ++t) d.parts.push_back({"TankSmall", {x, 1.5f + float(t)}, {}});
-        d.parts.push_back({"ProbeCore", {x, 1.5f + float(tanks)}, {}});
-    }
-    return d;
-}
-
-struct Content {
-    std::unique_ptr<apo::parts::PartDatabase> parts;
-    std::unique_ptr<apo::orbits::SolarSystem> system;
-    Content() {
-        apo::parts::RegisterFlightModules();
-        std::string error;
-        parts = apo::parts::PartDatabase::LoadContent(APOAPSIS_CONTENT_DIR, &error);
-        system = apo::orbits::SolarSystem::LoadFile(
-            apo::orbits::SolarSystem::FilePath(APOAPSIS_CONTENT_DIR), &error);
-        if (!parts || !system) throw std::runtime_error("content: " + error);
-    }
-};
+using apo::bench::Columns;
+using apo::bench::Content;
 
 const Content& Stock() {
     static const Content content;
