@@ -27,19 +27,13 @@ void FlightInput::Frame(const input::Input& input, double now) {
     const auto& touches = input.Touches();
     // The pinch of the pair formed in an earlier frame, read before the pass moves the
     // fingers' last positions on.
-    if (zoomFinger1 >= 0 && zoomFinger2 >= 0) {
-        const input::Touch* a = nullptr;
-        const input::Touch* b = nullptr;
-        for (const input::Touch& t : touches) {
-            if (t.fingerId == zoomFinger1) a = &t;
-            if (t.fingerId == zoomFinger2) b = &t;
-        }
-        if (a && b) {
-            const float before = Distance(touchesInfo[zoomFinger1].lastFingerPosPixel,
-                                          touchesInfo[zoomFinger2].lastFingerPosPixel);
-            const float now2 = Distance(a->position, b->position);
-            if (before > 0 && now2 > 0) controller_.ApplyZoom(PinchZoomFactor(before, now2));
-        }
+    const input::Touch* a = nullptr;
+    const input::Touch* b = nullptr;
+    if (FindPinchPair(touches, a, b)) {
+        const float before = Distance(touchesInfo[zoomFinger1].lastFingerPosPixel,
+                                      touchesInfo[zoomFinger2].lastFingerPosPixel);
+        const float now2 = Distance(a->position, b->position);
+        if (before > 0 && now2 > 0) controller_.ApplyZoom(PinchZoomFactor(before, now2));
     }
     ProcessFrame(touches, now, 0);
     if (input.WheelDelta() != 0) controller_.ApplyZoom(WheelZoomFactor(input.WheelDelta()));

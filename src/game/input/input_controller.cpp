@@ -113,20 +113,14 @@ void InputController::ProcessFrame(const std::vector<input::Touch>& touches, dou
         HoldTouch(f, touch, dragSum, draggingFingers);
     }
 
-    if (zoomFinger1 >= 0 && zoomFinger2 >= 0) {
-        const input::Touch* a = nullptr;
-        const input::Touch* b = nullptr;
-        for (const input::Touch& t : touches) {
-            if (t.fingerId == zoomFinger1) a = &t;
-            if (t.fingerId == zoomFinger2) b = &t;
-        }
-        if (a && b) {
-            const float prev = (touchesInfo[zoomFinger1].lastFingerPosPixel -
-                                touchesInfo[zoomFinger2].lastFingerPosPixel)
-                                   .Length();
-            const float current = (a->position - b->position).Length();
-            ApplyZoom(PinchZoomFactor(prev, current));
-        }
+    const input::Touch* a = nullptr;
+    const input::Touch* b = nullptr;
+    if (FindPinchPair(touches, a, b)) {
+        const float prev = (touchesInfo[zoomFinger1].lastFingerPosPixel -
+                            touchesInfo[zoomFinger2].lastFingerPosPixel)
+                               .Length();
+        const float current = (a->position - b->position).Length();
+        ApplyZoom(PinchZoomFactor(prev, current));
     }
 
     if (dragSum.x != 0 || dragSum.y != 0)
@@ -251,6 +245,17 @@ bool InputController::ClickUI(Vec2 p) {
     }
     ClickNamedButton(*button, p);
     return true;
+}
+
+bool InputController::FindPinchPair(const std::vector<input::Touch>& touches,
+                                    const input::Touch*& a, const input::Touch*& b) const {
+    a = b = nullptr;
+    if (zoomFinger1 < 0 || zoomFinger2 < 0) return false;
+    for (const input::Touch& t : touches) {
+        if (t.fingerId == zoomFinger1) a = &t;
+        if (t.fingerId == zoomFinger2) b = &t;
+    }
+    return a && b;
 }
 
 }  // namespace apo::game

@@ -114,6 +114,9 @@ class InputController : public Touch {
     static float WheelZoomFactor(float wheel);
 
   protected:
+    // This frame's touches of the pinch pair, both found or false.
+    bool FindPinchPair(const std::vector<input::Touch>& touches, const input::Touch*& a,
+                       const input::Touch*& b) const;
     // Flight-scene hooks; the Build scene uses none of them.
     virtual void HoldButtonFlight(int /*fingerId*/, const input::Touch& /*touch*/) {}
     virtual void ClickEmpty(Vec2 /*worldPos*/) {}
