@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "build/build_save.h"
+#include "design/build_save.h"
 #include "parts/assembly_report.h"
 #include "parts/part_database.h"
 #include "sim_command.h"
@@ -18,7 +18,7 @@ int RunAssemble(const apo::sim::Args& args, std::ostream& out, std::ostream& err
     }
     const std::string& path = words[0];
     std::string error;
-    const auto text = apo::build::BuildSave::ReadFile(path, &error);
+    const auto text = apo::design::BuildSave::ReadFile(path, &error);
     if (!text) {
         err << "apoapsis-sim assemble: " << error << "\n";
         return 1;

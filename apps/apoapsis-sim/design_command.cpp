@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "build/design_check.h"
-#include "build/part_catalogue.h"
+#include "design/design_check.h"
+#include "design/part_catalogue.h"
 #include "sim_command.h"
 
 namespace {
@@ -17,12 +17,12 @@ int RunDesign(const apo::sim::Args& args, std::ostream& out, std::ostream& err) 
     }
     std::string error;
     auto catalogue =
-        apo::build::PartCatalogue::LoadContent(reader.Value("--content-dir").value_or(""), &error);
+        apo::design::PartCatalogue::LoadContent(reader.Value("--content-dir").value_or(""), &error);
     if (!catalogue) {
         err << "apoapsis-sim design: " << error << "\n";
         return 1;
     }
-    auto check = apo::build::CheckDesignFile(words[1], *catalogue, &error);
+    auto check = apo::design::CheckDesignFile(words[1], *catalogue, &error);
     if (!check) {
         err << "apoapsis-sim design: " << error << "\n";
         return 1;

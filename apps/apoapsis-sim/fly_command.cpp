@@ -9,17 +9,19 @@
 #include <ostream>
 #include <sstream>
 
-#include "build/build_save.h"
-#include "game/flight/controller.h"
+#include "design/build_save.h"
+#include "scenes/flight_scene/controller.h"
 #include "game/ref.h"
-#include "game/scenes/register_scenes.h"
+#include "scenes/register_scenes.h"
 #include "orbits/orbit.h"
-#include "parts/flight_pilot.h"
-#include "parts/flight_readout.h"
-#include "parts/flight_world.h"
-#include "parts/vessel_lifecycle.h"
+#include "flight/flight_pilot.h"
+#include "flight/flight_readout.h"
+#include "flight/flight_world.h"
+#include "flight/vessel_lifecycle.h"
 #include "platform/app/run_options.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/node.h"
+#include "platform/engine/scene.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/json/json.h"
@@ -28,12 +30,19 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
-#include "saving/settings.h"
+#include "game/settings.h"
 #include "sim_command.h"
 
 namespace {
 
 using apo::sim::ArgReader;
+
+// The running flight scene's controller, or none once the scene is gone.
+apo::game::Controller* FindController(apo::engine::Engine& engine) {
+    apo::engine::Scene* scene = engine.CurrentScene();
+    apo::engine::Node* node = scene ? scene->FindNode("Controller") : nullptr;
+    return node ? node->GetComponent<apo::game::Controller>() : nullptr;
+}
 
 constexpr double kMaxSeconds = 86400;
 
@@ -210,7 +219,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
         return 1;
     }
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > apo::build::BuildSave::kMaxTextBytes) {
+    if (ec || size > apo::design::BuildSave::kMaxTextBytes) {
         err << "apoapsis-sim fly: " << path << " is larger than a design can be\n";
         return 1;
     }
@@ -218,7 +227,8 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     std::stringstream text;
     text << file.rdbuf();
     std::string error;
-    if (!apo::build::BuildSave::Parse(text.str(), &error)) {
+    const auto design = apo::design::BuildSave::Parse(text.str(), &error);
+    if (!design) {
         err << "apoapsis-sim fly: " << path << ": " << error << "\n";
         return 1;
     }
@@ -233,7 +243,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
-    apo::game::Ref::SaveJsonString(text.str(), apo::saving::SaveKey::ToLaunch);
+    apo::design::SaveToLaunch(apo::prefs::Global(), *design);
 
     apo::engine::Engine engine(std::make_unique<apo::engine::VirtualClock>());
     auto& services = engine.GetServices();
@@ -269,7 +279,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     }
     // The first frame starts the scene.
     engine.RunFrame();
-    auto* controller = apo::game::Ref::controller;
+    auto* controller = FindController(engine);
     if (!controller || !controller->World()) {
         err << "apoapsis-sim fly: the flight scene did not start\n";
         return 1;
@@ -300,7 +310,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     bool shotFailed = false;
     for (long long i = 1; i <= frames; ++i) {
         engine.RunFrame();
-        if (apo::game::Ref::controller != controller) {
+        if (FindController(engine) != controller) {
             err << "apoapsis-sim fly: the flight scene was left\n";
             break;
         }
@@ -315,7 +325,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
         if (i % perSecond == 0 && i != frames)
             out << apo::json::Dump(Telemetry(*controller)) << "\n";
     }
-    if (apo::game::Ref::controller == controller)
+    if (FindController(engine) == controller)
         out << apo::json::Dump(Telemetry(*controller)) << "\n";
     engine.Unload();
     return shotFailed ? 1 : 0;

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "build/part_catalogue.h"
-#include "build/part_summary.h"
+#include "design/part_catalogue.h"
+#include "design/part_summary.h"
 #include "sim_command.h"
 
 namespace {
@@ -16,13 +16,13 @@ int RunParts(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     }
     std::string error;
     auto catalogue =
-        apo::build::PartCatalogue::LoadContent(reader.Value("--content-dir").value_or(""), &error);
+        apo::design::PartCatalogue::LoadContent(reader.Value("--content-dir").value_or(""), &error);
     if (!catalogue) {
         err << "apoapsis-sim parts: " << error << "\n";
         return 1;
     }
     apo::json::Json list = apo::json::Json::array();
-    for (const auto& part : catalogue->parts()) list.push_back(apo::build::PartSummaryJson(*part));
+    for (const auto& part : catalogue->parts()) list.push_back(apo::design::PartSummaryJson(*part));
     out << apo::json::Dump(list, 2) << "\n";
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "platform/json/json.h"
 #include "sim_command.h"
 #include "terrain/terrain_catalogue.h"
-#include "terrain/terrain_picture.h"
+#include "terrain_picture.h"
 
 namespace {
 

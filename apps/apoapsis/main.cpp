@@ -27,8 +27,8 @@
 #include "test_scene.h"
 
 #ifdef APOAPSIS_HAS_GAME
-#include "build/ui/build_scene.h"
-#include "game/scenes/register_scenes.h"
+#include "scenes/build_scene/build_scene.h"
+#include "scenes/register_scenes.h"
 #endif
 
 // Read by the leak checker in sanitizer builds. libdbus keeps one allocation for the life of the
@@ -102,7 +102,7 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
     services.Set(&dataDir);
     services.Set(&runOptions);
 #ifdef APOAPSIS_HAS_GAME
-    build::DesignToOpen designToOpen{design};
+    design::DesignToOpen designToOpen{design};
     services.Set(&designToOpen);
 #endif
 

@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "game/flight/controller.h"
-#include "game/flight/flight_scene.h"
+#include "flight/flight_world.h"
+#include "flight/vessel_lifecycle.h"
 #include "game/ref.h"
 #include "orbits/celestial_body_data.h"
-#include "parts/flight_world.h"
 #include "parts/vessel.h"
-#include "parts/vessel_lifecycle.h"
 #include "platform/app/run_options.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/node.h"
+#include "platform/engine/scene.h"
 #include "platform/input/input.h"
 #include "platform/json/json.h"
 #include "platform/physics/body.h"
@@ -22,6 +22,8 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_scene.h"
 
 namespace {
 
@@ -70,9 +72,10 @@ struct Scene {
         game::Ref::lastScene = game::SceneType::Build;
         engine->LoadNow("Game");
         engine->RunFrame();
-        controller = game::Ref::controller;
+        engine::Node* node = engine->CurrentScene()->FindNode("Controller");
+        controller = node->GetComponent<game::Controller>();
         // In flight: 20 km up, moving sideways, gravity off so it stays there.
-        game::Ref::noGravity = true;
+        controller->State().rules.noGravity = true;
         parts::FlightWorld& world = *controller->World();
         parts::Vessel& vessel = controller->MainFlight()->GetVessel();
         const double R = controller->loadedPlanet->radius;
@@ -81,10 +84,7 @@ struct Scene {
         vessel.Body()->SetLinearVelocity({60, 5});
         for (int i = 0; i < 30; ++i) engine->RunFrame();
     }
-    ~Scene() {
-        engine->Unload();
-        game::Ref::noGravity = false;
-    }
+    ~Scene() { engine->Unload(); }
 };
 
 void BM_FlightFrame100Parts(benchmark::State& state) {
@@ -93,7 +93,7 @@ void BM_FlightFrame100Parts(benchmark::State& state) {
     parts::VesselFlight* main = scene.controller->MainFlight();
     state.counters["parts"] = double(main->GetVessel().partsManager.parts.size());
     state.counters["realTime"] = main->state == parts::VesselFlight::State::RealTime ? 1 : 0;
-    state.counters["height_km"] = game::Ref::mainVesselHeight / 1000;
+    state.counters["height_km"] = scene.controller->State().mainVesselHeight / 1000;
 }
 BENCHMARK(BM_FlightFrame100Parts)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "build/build_save.h"
+#include "design/build_save.h"
 #include "orbits/solar_system.h"
 #include "parts/flight_modules.h"
 #include "parts/part_database.h"
@@ -14,8 +14,8 @@
 namespace apo::bench {
 
 // Columns of EngineLifter + tanks + a probe on top, joined side by side when gap is 0.
-inline build::BuildSave Columns(int columns, int tanks, float gap) {
-    build::BuildSave d;
+inline design::BuildSave Columns(int columns, int tanks, float gap) {
+    design::BuildSave d;
     d.saveName = "bench";
     for (int c = 0; c < columns; ++c) {
         const float x = float(c) * (2 + gap);

@@ -7,32 +7,31 @@
 #include <memory>
 #include <stdexcept>
 
-#include "build/build_save.h"
-#include "game/ref.h"
+#include "design/build_save.h"
+#include "flight/bench_content.h"
+#include "flight/flight_pilot.h"
+#include "flight/flight_world.h"
 #include "orbits/solar_system.h"
 #include "parts/fleet.h"
 #include "parts/flight_modules.h"
-#include "parts/flight_pilot.h"
-#include "parts/flight_world.h"
-#include "flight/bench_content.h"
 #include "parts/part_database.h"
 #include "parts/vessel.h"
 #include "platform/physics/body.h"
 
 namespace {
 
-using apo::build::BuildSave;
+using apo::design::BuildSave;
 
 using apo::bench::Columns;
 using apo::bench::Content;
 
 void RunFlight(benchmark::State& state, const BuildSave& design, std::size_t expectVessels) {
     static Content content;
-    // Fuel and gravity stay out of it, so every step does the same work in the air.
-    apo::game::Ref::infiniteFuel = true;
-    apo::game::Ref::noGravity = true;
-    apo::game::Ref::noDrag = false;
     apo::parts::FlightWorld world(*content.system, *content.parts);
+    // Fuel and gravity stay out of it, so every step does the same work in the air.
+    world.State().rules.infiniteFuel = true;
+    world.State().rules.noGravity = true;
+    world.State().rules.noDrag = false;
     std::string error;
     if (!world.Launch(design, &error)) {
         state.SkipWithError(error.c_str());
@@ -47,7 +46,7 @@ void RunFlight(benchmark::State& state, const BuildSave& design, std::size_t exp
     const double R = world.LoadedPlanet()->radius;
     auto reset = [&] {
         world.ReCenterOrigin({0, R + 3000, 0});
-        apo::game::Ref::velocityOffset = {};
+        world.State().velocityOffset = {};
         float x = 0;
         for (const auto& v : world.GetFleet().Vessels()) {
             world.PlaceBodyAt(*v, {x, R + 3000, 0});
@@ -57,7 +56,7 @@ void RunFlight(benchmark::State& state, const BuildSave& design, std::size_t exp
         }
     };
     for (const auto& v : world.GetFleet().Vessels()) {
-        apo::game::Ref::mainVessel = v.get();
+        world.State().mainVessel = v.get();
         apo::parts::FlightPilot(world, {1, {}, {}}).Start();
     }
     reset();

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "build/build_save.h"
-#include "game/ref.h"
+#include "design/build_save.h"
 #include "parts/create_rocket.h"
 #include "parts/fleet.h"
+#include "parts/flight_state.h"
 #include "parts/part_database.h"
 #include "platform/log/log.h"
 #include "platform/physics/body.h"
@@ -18,20 +18,20 @@ namespace {
 
 using namespace apo;
 
-std::unique_ptr<build::PartData> Block(const char* name, bool breakable) {
-    auto d = std::make_unique<build::PartData>();
+std::unique_ptr<design::PartData> Block(const char* name, bool breakable) {
+    auto d = std::make_unique<design::PartData>();
     d->name = name;
     d->areas.push_back({{1, 1}, {0, 0}, false});
-    build::PartData::AttachmentSurface bottom({1, 0}, {0, 0}), top({1, 0}, {0, 1}),
+    design::PartData::AttachmentSurface bottom({1, 0}, {0, 0}), top({1, 0}, {0, 1}),
         left({0, 1}, {0, 0}), right({0, 1}, {1, 0});
     for (auto* s : {&bottom, &top, &left, &right}) {
         s->fuelFlow = true;
         d->attachmentSurfaces.push_back(*s);
     }
-    auto t = std::make_shared<build::PartData::Template>();
+    auto t = std::make_shared<design::PartData::Template>();
     t->mass = 1;
     t->centerOfMass = {0.5f, 0.5f, 0};
-    build::PartData::Collider c;
+    design::PartData::Collider c;
     c.points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     c.breakVelocity = breakable ? 5 : 0;
     t->colliders.push_back(c);
@@ -43,29 +43,30 @@ std::unique_ptr<build::PartData> Block(const char* name, bool breakable) {
 }
 
 std::unique_ptr<parts::PartDatabase> Database() {
-    std::vector<std::unique_ptr<build::PartData>> defs;
+    std::vector<std::unique_ptr<design::PartData>> defs;
     defs.push_back(Block("tank", false));
     defs.push_back(Block("leg", true));
     return std::make_unique<parts::PartDatabase>(std::move(defs));
 }
 
 // columns x rows of blocks, every neighbour joined.
-build::BuildSave Grid(const char* name, int columns, int rows) {
-    build::BuildSave save;
+design::BuildSave Grid(const char* name, int columns, int rows) {
+    design::BuildSave save;
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x)
-            save.parts.emplace_back(name, engine::Vec2{float(x), float(y)}, build::Orientation{});
+            save.parts.emplace_back(name, engine::Vec2{float(x), float(y)}, design::Orientation{});
     return save;
 }
 
 void BM_CreateBuildParts200(benchmark::State& state) {
     log::SetMinimumLevel(log::Level::Warning);
     auto db = Database();
-    const build::BuildSave design = Grid("tank", 10, 20);
+    const design::BuildSave design = Grid("tank", 10, 20);
     for (auto _ : state) {
         state.PauseTiming();
+        parts::FlightState flight;
         auto world = std::make_unique<physics::World>();
-        auto fleet = std::make_unique<parts::Fleet>(*world);
+        auto fleet = std::make_unique<parts::Fleet>(*world, flight);
         state.ResumeTiming();
         auto made = parts::CreateRocket::CreateBuildParts({0, 0, 0}, design, *db, *fleet);
         benchmark::DoNotOptimize(made.data());
@@ -81,18 +82,18 @@ BENCHMARK(BM_CreateBuildParts200)->Unit(benchmark::kMillisecond);
 void BM_Launch200(benchmark::State& state) {
     log::SetMinimumLevel(log::Level::Warning);
     auto db = Database();
-    const build::BuildSave design = Grid("tank", 10, 20);
+    const design::BuildSave design = Grid("tank", 10, 20);
     for (auto _ : state) {
         state.PauseTiming();
+        parts::FlightState flight;
         auto world = std::make_unique<physics::World>();
-        auto fleet = std::make_unique<parts::Fleet>(*world);
+        auto fleet = std::make_unique<parts::Fleet>(*world, flight);
         state.ResumeTiming();
         auto vessels = parts::LaunchDesign(design, *db, *fleet);
         benchmark::DoNotOptimize(vessels.data());
         state.PauseTiming();
         fleet.reset();
         world.reset();
-        game::Ref::mainVessel = nullptr;
         state.ResumeTiming();
     }
 }
@@ -101,8 +102,9 @@ BENCHMARK(BM_Launch200)->Unit(benchmark::kMillisecond);
 void BM_Regroup200(benchmark::State& state) {
     log::SetMinimumLevel(log::Level::Warning);
     auto db = Database();
+    parts::FlightState flight;
     physics::World world;
-    parts::Fleet fleet(world);
+    parts::Fleet fleet(world, flight);
     auto vessels = parts::LaunchDesign(Grid("tank", 10, 20), *db, fleet);
     parts::Vessel* v = vessels.front();
     for (auto _ : state) v->partsManager.UpdatePartsGruping(false, v);
@@ -116,10 +118,11 @@ void BM_CrashBreakingEveryPart200(benchmark::State& state) {
     std::size_t left = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        parts::FlightState flight;
         auto world = std::make_unique<physics::World>();
         physics::Body* ground = world->CreateBody(physics::Body::Type::Static);
         ground->AddCollider(physics::Collider::Box({0, -5}, {1000, 10}));
-        auto fleet = std::make_unique<parts::Fleet>(*world);
+        auto fleet = std::make_unique<parts::Fleet>(*world, flight);
         auto vessels = parts::LaunchDesign(Grid("leg", 200, 1), *db, *fleet);
         // Already touching, so every part's contact begins in the first collision pass.
         vessels.front()->Body()->SetTransform({-100, -0.02f}, 0);
@@ -130,7 +133,6 @@ void BM_CrashBreakingEveryPart200(benchmark::State& state) {
         left += fleet->Vessels().size();
         fleet.reset();
         world.reset();
-        game::Ref::mainVessel = nullptr;
         state.ResumeTiming();
     }
     state.counters["vesselsLeft"] =

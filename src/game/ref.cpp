@@ -3,27 +3,14 @@
 #include "orbits/solar_system.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
-#include "saving/settings.h"
 
 namespace apo::game {
 
 void Ref::SceneStart(const SceneObjects& objects) {
-    using saving::SettingKey;
-    infiniteFuel = saving::LoadSetting(SettingKey::infiniteFuel);
-    noDrag = saving::LoadSetting(SettingKey::noDrag);
-    unbreakableParts = saving::LoadSetting(SettingKey::unbreakableParts);
-    noGravity = saving::LoadSetting(SettingKey::noGravity);
-    orbitInfo = saving::LoadSetting(SettingKey::orbitInfo);
-
     cam = objects.camera;
     inputController = objects.inputController;
-    saving = objects.saving;
     warning = objects.warning;
     currentScene = objects.currentScene;
-    controller = objects.controller;
-    planetManager = objects.planetManager;
-    map = objects.map;
-    solarSystemRoot = objects.solarSystemRoot;
 
     if (startSharing) startSharing();
 }
@@ -67,12 +54,6 @@ void Ref::ClearSceneObjects() {
     cam = nullptr;
     inputController = nullptr;
     warning = nullptr;
-    controller = nullptr;
-    planetManager = nullptr;
-    map = nullptr;
-    saving = nullptr;
-    mainVessel = nullptr;
-    selectedVessel = nullptr;
 }
 
 }  // namespace apo::game

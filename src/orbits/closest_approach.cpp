@@ -1,5 +1,6 @@
 #include "orbits/closest_approach.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,7 +12,7 @@ namespace apo::orbits {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 double PlanarSquare(const Double3& a, const Double3& b) {
     double dx = a.x - b.x, dy = a.y - b.y;

@@ -1,10 +1,8 @@
 #pragma once
-// The flight read-out of the main craft's orbit. The vessel code installs a provider of the
-// main craft's state; until it does (or while there is no main craft, or it is not flying in
-// real time) the read-out is all zeros.
+// The flight read-out of the main craft's orbit: all zeros while there is no main craft or it
+// is not flying in real time.
 
 #include <array>
-#include <functional>
 #include <optional>
 
 #include "orbits/celestial_body_data.h"
@@ -18,13 +16,10 @@ struct Engineer {
         Double3 velocity;  // global velocity
         const CelestialBodyData* body = nullptr;
     };
-    // Returns the main craft's state while it flies in real time, nullopt otherwise.
-    using Provider = std::function<std::optional<CraftState>()>;
 
-    static void SetMainVesselProvider(Provider provider);
     // [apoapsis height, periapsis height, eccentricity] above the body's surface, m; the
     // apoapsis height is +inf for an open orbit.
-    static std::array<double, 3> GetOrbitData();
+    static std::array<double, 3> GetOrbitData(const std::optional<CraftState>& craft);
 };
 
 }  // namespace apo::orbits

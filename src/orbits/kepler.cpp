@@ -1,5 +1,6 @@
 #include "orbits/kepler.h"
 
+#include <numbers>
 #include <cmath>
 #include <limits>
 
@@ -9,13 +10,9 @@ namespace apo::orbits {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-double Sign(double v) {
-    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
-}
 
 // How far (l/r - 1) may pass +-e through rounding alone and still count as the apsis.
 constexpr double kApsisSlack = 1e-12;

@@ -10,6 +10,11 @@ namespace apo::orbits {
 
 class CelestialBodyData;
 
+// -1, 0 or 1 with the sign of v.
+inline double Sign(double v) {
+    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
+}
+
 struct Kepler {
     static constexpr double Tau = 6.283185307179586;
     static constexpr int maxIterations = 50;

@@ -1,5 +1,6 @@
 #include "orbits/orbit.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +11,7 @@ namespace apo::orbits {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-double Sign(double v) {
-    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
-}
+constexpr double kPi = std::numbers::pi;
 
 bool Finite(const Double3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

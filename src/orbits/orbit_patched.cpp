@@ -12,10 +12,6 @@ namespace apo::orbits {
 
 namespace {
 
-double Sign(double v) {
-    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
-}
-
 bool Finite(const Double3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }

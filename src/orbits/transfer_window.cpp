@@ -1,5 +1,6 @@
 #include "orbits/transfer_window.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +12,7 @@ namespace {
 
 using Type = TransferWindow::TransferType;
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 const CelestialBodyData* Grandparent(const CelestialBodyData* b) {
     return b->parentBody ? b->parentBody->parentBody : nullptr;

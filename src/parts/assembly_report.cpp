@@ -1,7 +1,6 @@
 #include "parts/assembly_report.h"
 
-#include "build/build_save.h"
-#include "game/ref.h"
+#include "design/build_save.h"
 #include "parts/create_rocket.h"
 #include "parts/fleet.h"
 #include "parts/part_database.h"
@@ -49,18 +48,13 @@ json::Json DescribeVessels(const Fleet& fleet) {
 
 std::optional<json::Json> AssembleDesign(std::string_view designText,
                                          const PartDatabase& partDatabase, std::string* error) {
-    auto design = build::BuildSave::Parse(designText, error);
+    auto design = design::BuildSave::Parse(designText, error);
     if (!design) return std::nullopt;
     physics::World world;
-    Vessel* const previousMain = game::Ref::mainVessel;
-    json::Json out;
-    {
-        Fleet fleet(world);
-        LaunchDesign(*design, partDatabase, fleet);
-        out = DescribeVessels(fleet);
-    }
-    game::Ref::mainVessel = previousMain;
-    return out;
+    FlightState state;
+    Fleet fleet(world, state);
+    LaunchDesign(*design, partDatabase, fleet);
+    return DescribeVessels(fleet);
 }
 
 }  // namespace apo::parts

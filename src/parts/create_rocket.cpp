@@ -1,7 +1,7 @@
 #include "parts/create_rocket.h"
 
-#include "build/part_grid.h"
-#include "build/placed_part.h"
+#include "design/part_grid.h"
+#include "design/placed_part.h"
 #include "parts/fleet.h"
 #include "parts/joint.h"
 #include "parts/part_database.h"
@@ -17,24 +17,24 @@ Part* CreateRocket::CreatePart(const PartData& definition, const Orientation& or
 }
 
 std::vector<Part*> CreateRocket::CreateBuildParts(engine::Vec3 createPos,
-                                                  const build::BuildSave& toLaunch,
+                                                  const design::BuildSave& toLaunch,
                                                   const PartDatabase& partDatabase, Fleet& fleet) {
-    build::PartList placed;
+    design::PartList placed;
     for (const auto& record : toLaunch.parts)
         if (const PartData* data = partDatabase.GetPartByName(record.partName))
-            placed.push_back(std::make_unique<build::PlacedPart>(nullptr, record.position,
+            placed.push_back(std::make_unique<design::PlacedPart>(nullptr, record.position,
                                                                  record.orientation, data));
     for (std::size_t i = 0; i < placed.size();) {
         bool drop = !partDatabase.Usable(placed[i]->partData);
         for (std::size_t j = i + 1; !drop && j < placed.size(); ++j)
-            drop = build::PlacedPart::IsOverplaing(*placed[i], *placed[j]);
+            drop = design::PlacedPart::IsOverplaing(*placed[i], *placed[j]);
         if (drop)
             placed.erase(placed.begin() + std::ptrdiff_t(i));
         else
             ++i;
     }
     std::vector<Part*> parts;
-    std::vector<const build::PlacedPart*> made;
+    std::vector<const design::PlacedPart*> made;
     for (const auto& p : placed) {
         const Vec2 at{createPos.x + p->position.x, createPos.y + p->position.y};
         if (Part* part = CreatePart(*p->partData, p->orientation, fleet, partDatabase, at)) {
@@ -48,7 +48,7 @@ std::vector<Part*> CreateRocket::CreateBuildParts(engine::Vec3 createPos,
             for (std::size_t j = i + 1; j < parts.size(); ++j) {
                 const auto& surfacesJ = made[j]->partData->attachmentSurfaces;
                 for (std::size_t t = 0; t < surfacesJ.size(); ++t) {
-                    if (build::PlacedPart::SurfacesConnect(*made[i], surfacesI[s], *made[j],
+                    if (design::PlacedPart::SurfacesConnect(*made[i], surfacesI[s], *made[j],
                                                            surfacesJ[t]) <= 0)
                         continue;
                     Part::Joint::Create(made[j]->position - made[i]->position, parts[i], parts[j],
@@ -61,10 +61,10 @@ std::vector<Part*> CreateRocket::CreateBuildParts(engine::Vec3 createPos,
     return parts;
 }
 
-std::vector<Vessel*> LaunchDesign(build::BuildSave design, const PartDatabase& partDatabase,
+std::vector<Vessel*> LaunchDesign(design::BuildSave design, const PartDatabase& partDatabase,
                                   Fleet& fleet) {
     if (partDatabase.Catalogue())
-        build::PartGrid::PositionForLaunch(design.parts, *partDatabase.Catalogue(),
+        design::PartGrid::PositionForLaunch(design.parts, *partDatabase.Catalogue(),
                                            design.rotation);
     const std::vector<Part*> parts =
         CreateRocket::CreateBuildParts({0, 0, 0}, design, partDatabase, fleet);

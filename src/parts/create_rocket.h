@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "build/build_save.h"
+#include "design/build_save.h"
 #include "parts/part.h"
 
 namespace apo::parts {
@@ -17,7 +17,7 @@ struct CreateRocket {
     // placed part that survived (unknown definitions and parts overlapped by a later part are
     // dropped).
     static std::vector<Part*> CreateBuildParts(engine::Vec3 createPos,
-                                               const build::BuildSave& toLaunch,
+                                               const design::BuildSave& toLaunch,
                                                const PartDatabase& partDatabase, Fleet& fleet);
 
     // A new part of the template under the given world placement, with its own orientation.
@@ -28,7 +28,7 @@ struct CreateRocket {
 // The launch: PositionForLaunch, CreateBuildParts, then one vessel per connected group at
 // rest with the throttle off at 0.65. The first vessel (or the first with control, when the
 // first has none) becomes the main vessel.
-std::vector<Vessel*> LaunchDesign(build::BuildSave design, const PartDatabase& partDatabase,
+std::vector<Vessel*> LaunchDesign(design::BuildSave design, const PartDatabase& partDatabase,
                                   Fleet& fleet);
 
 }  // namespace apo::parts

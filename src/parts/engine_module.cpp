@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "game/ref.h"
 #include "parts/flight_util.h"
-#include "parts/flight_world.h"
 #include "parts/joint.h"
 #include "parts/move_module.h"
 #include "parts/part.h"
@@ -50,7 +48,7 @@ bool EngineModule::ReadTemplate(const json::Json& record, TemplateReader& reader
     flameLenght = json::GetFloat(record, "flameLenght", 0);
     if (!std::isfinite(flameLenght) || flameLenght < 0) flameLenght = 0;
     particleCollisionMask = std::uint16_t(
-        json::GetInt(record, "particleCollisionMask", FlightWorld::kGroundCategory) & 0xFFFF);
+        json::GetInt(record, "particleCollisionMask", kGroundCategory) & 0xFFFF);
     hasDeflectedParticles = json::GetBool(record, "deflectedParticles", false);
     showParametersDescription = json::GetBool(record, "showParametersDescription", true);
     engineOn.boolValue = json::GetBool(record, "engineOn", false);
@@ -63,20 +61,14 @@ bool EngineModule::ReadTemplate(const json::Json& record, TemplateReader& reader
             return false;
         }
         for (const auto& ref : *it) {
-            auto* flow = dynamic_cast<FlowModule*>(reader.ComponentAt(ref));
-            if (!flow) {
-                error = "resourceSources names something that is not a FlowModule of this part";
-                return false;
-            }
+            auto* flow = reader.ComponentAs<FlowModule>(ref, "resourceSources", "FlowModule", error);
+            if (!flow) return false;
             resourceSources.push_back(flow);
         }
     }
     if (auto it = record.find("nozzleMove"); it != record.end() && !it->is_null()) {
-        nozzleMove = dynamic_cast<MoveModule*>(reader.ComponentAt(*it));
-        if (!nozzleMove) {
-            error = "nozzleMove names something that is not a MoveModule of this part";
-            return false;
-        }
+        nozzleMove = reader.ComponentAs<MoveModule>(*it, "nozzleMove", "MoveModule", error);
+        if (!nozzleMove) return false;
     }
     return true;
 }
@@ -87,7 +79,7 @@ void EngineModule::Start() {
 }
 
 void EngineModule::OnPartUsed() {
-    if (game::Ref::timeWarping) {
+    if (TimeWarping(part)) {
         ShowMessage(part, "时间扭曲时无法切换引擎");
         return;
     }
@@ -127,7 +119,7 @@ bool EngineModule::IsCovered() const {
 }
 
 bool EngineModule::Runs(const Vessel::Throttle& t) const {
-    return engineOn.boolValue && t.throttleOn && t.throttleRaw > 0 && !game::Ref::timeWarping;
+    return engineOn.boolValue && t.throttleOn && t.throttleRaw > 0 && !TimeWarping(part);
 }
 
 void EngineModule::UpdateEngineThrottle(const Vessel::Throttle& t) {
@@ -159,7 +151,9 @@ void EngineModule::ApplyThrust(float& totalThrust, physics::Body& body, float xA
 
     if (!hasDeflectedParticles) return;
     splash = {};
-    if (game::Ref::mainVesselTerrainHeight >= 100.0 || flameLenght <= 0) return;
+    const FlightState* flight = FlightOf(part);
+    const double terrainHeight = flight ? flight->mainVesselTerrainHeight : 0;
+    if (terrainHeight >= 100.0 || flameLenght <= 0) return;
     const Vec2 from = body.LocalToWorld(part->localPosition);
     if (auto hit = body.GetWorld().RayCast(from, from - d * flameLenght, particleCollisionMask)) {
         const float h = hit->fraction * flameLenght;

@@ -11,7 +11,6 @@
 #include "parts/part_database.h"
 #include "parts/separator_module.h"
 #include "parts/vessel.h"
-#include "parts/vessel_lifecycle.h"
 #include "platform/log/log.h"
 #include "platform/physics/body.h"
 
@@ -19,10 +18,7 @@ namespace apo::parts {
 namespace {
 
 FairingModule* FairingOf(const Part* p) {
-    if (!p) return nullptr;
-    for (const auto& m : p->modules)
-        if (auto* f = dynamic_cast<FairingModule*>(m.get())) return f;
-    return nullptr;
+    return p ? p->GetModule<FairingModule>() : nullptr;
 }
 
 bool ReadIntList(const json::Json& record, const char* key, std::vector<int>& out,
@@ -59,8 +55,7 @@ bool FairingModule::ReadTemplate(const json::Json& record, TemplateReader&, std:
 void FairingModule::OnPartUsed() {
     if (!part || !part->vessel) return;
     Vessel* holder = part->vessel;
-    const VesselFlight* flight = VesselFlight::Of(holder);
-    const PartDatabase* database = flight ? flight->Database() : nullptr;
+    const PartDatabase* database = holder->fleet ? holder->fleet->database : nullptr;
 
     // The fairing group: this fairing and every fairing joined to it, breadth first.
     std::vector<FairingModule*> group{this};
@@ -107,8 +102,8 @@ void FairingModule::OnPartUsed() {
 }
 
 void FairingModule::SplitFairing(std::vector<Part*>& partsToPush) {
-    const VesselFlight* flight = VesselFlight::Of(part ? part->vessel : nullptr);
-    SplitFairing(partsToPush, flight ? flight->Database() : nullptr);
+    const Vessel* vessel = part ? part->vessel : nullptr;
+    SplitFairing(partsToPush, vessel && vessel->fleet ? vessel->fleet->database : nullptr);
 }
 
 void FairingModule::SplitFairing(std::vector<Part*>& partsToPush, const PartDatabase* database) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "game/msg_controller.h"
-#include "game/ref.h"
 #include "parts/joint.h"
 #include "parts/resource_module.h"
 #include "platform/log/log.h"
@@ -32,7 +30,7 @@ bool BreaksOnImpact(const Part::ColliderTag& tag, float relativeSpeedSquared, bo
     return relativeSpeedSquared >= *tag.breakVelocity * *tag.breakVelocity;
 }
 
-Fleet::Fleet(physics::World& world) : world_(world) {
+Fleet::Fleet(physics::World& world, FlightState& state) : world_(world), state_(state) {
     world_.AddContactHandler([this](const physics::Contact& c) { HandleContact(c); });
     world_.AddStepEndHandler([this] {
         ApplyBreaks();
@@ -41,12 +39,10 @@ Fleet::Fleet(physics::World& world) : world_(world) {
 }
 
 Fleet::~Fleet() {
-    if (game::Ref::mainVessel && std::any_of(vessels_.begin(), vessels_.end(), [](const auto& v) {
-            return v.get() == game::Ref::mainVessel;
-        }))
-        game::Ref::mainVessel = nullptr;
-    for (auto& v : vessels_)
-        if (game::Ref::selectedVessel == v.get()) game::Ref::selectedVessel = nullptr;
+    for (auto& v : vessels_) {
+        if (state_.mainVessel == v.get()) state_.mainVessel = nullptr;
+        if (state_.selectedVessel == v.get()) state_.selectedVessel = nullptr;
+    }
     for (auto& p : parts_) p->DetachColliders();
     for (auto& v : vessels_)
         if (v->Body()) world_.DestroyBody(v->Body());
@@ -109,7 +105,7 @@ void Fleet::DestroyVessel(Vessel* vessel) {
     vessel->partsManager.parts.clear();
     vessel->partsManager.DestroyGroups();
     if (MainVessel() == vessel) SetMainVessel(nullptr);
-    if (game::Ref::selectedVessel == vessel) game::Ref::selectedVessel = nullptr;
+    if (state_.selectedVessel == vessel) state_.selectedVessel = nullptr;
     if (physics::Body* body = vessel->Body()) {
         for (auto& p : parts_)
             if (p->FixtureBody() == body) p->DetachColliders();
@@ -135,8 +131,6 @@ void Fleet::DestroyParts(const std::vector<Part*>& parts, bool createExplosion,
                 auto& list = end->joints;
                 list.erase(std::remove(list.begin(), list.end(), joint), list.end());
             }
-            if (joint->fromPart) joint->fromPart->UpdateConnected();
-            if (joint->toPart) joint->toPart->UpdateConnected();
         }
         if (Vessel* v = p->vessel) {
             auto& list = v->partsManager.parts;
@@ -222,31 +216,31 @@ void Fleet::FrameStep(float dt) {
 }
 
 Vessel* Fleet::MainVessel() const {
-    return game::Ref::mainVessel;
+    return state_.mainVessel;
 }
 
 void Fleet::SetMainVessel(Vessel* vessel) {
-    if (game::Ref::mainVessel == vessel) return;
-    game::Ref::mainVessel = vessel;
+    if (state_.mainVessel == vessel) return;
+    state_.mainVessel = vessel;
     if (onMainVesselChanged) onMainVesselChanged(vessel);
 }
 
 bool Fleet::InfiniteFuel() const {
-    return game::Ref::infiniteFuel;
+    return state_.rules.infiniteFuel;
 }
 bool Fleet::UnbreakableParts() const {
-    return game::Ref::unbreakableParts;
+    return state_.rules.unbreakableParts;
 }
 
 void Fleet::ShowMessage(std::string_view text) const {
     if (showMessage)
         showMessage(text);
     else
-        game::MsgController::ShowMsg(text);
+        log::Info("message: ", text);
 }
 
 int& Fleet::ConnectionCounter() {
-    return game::Ref::connectionCheckId;
+    return state_.connectionCheckId;
 }
 
 void Fleet::CollectGarbage() {

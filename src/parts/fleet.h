@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parts/flight_state.h"
 #include "parts/part.h"
 #include "parts/vessel.h"
 
@@ -18,6 +19,7 @@ struct Contact;
 
 namespace apo::parts {
 
+class PartDatabase;
 class ResourceModule;
 
 struct FuelTransfer {
@@ -27,12 +29,15 @@ struct FuelTransfer {
 
 class Fleet {
   public:
-    explicit Fleet(physics::World& world);
+    // The flight's shared state outlives the fleet; the fleet reads and writes the main and
+    // selected vessel, the rules and the connectivity counter there.
+    Fleet(physics::World& world, FlightState& state);
     ~Fleet();
     Fleet(const Fleet&) = delete;
     Fleet& operator=(const Fleet&) = delete;
 
     physics::World& World() const { return world_; }
+    FlightState& State() const { return state_; }
     const std::vector<std::unique_ptr<Vessel>>& Vessels() const { return vessels_; }
     std::vector<Part*> AllParts() const;
 
@@ -73,7 +78,9 @@ class Fleet {
     int& ConnectionCounter();
 
     FuelTransfer fuelTransfer;
-    // The scene's hooks; all optional. Messages go to the message line when none is set.
+    // The parts that modules make in flight (separator and fairing halves) come from here.
+    const PartDatabase* database = nullptr;
+    // The scene's hooks; all optional. Messages go to the log when none is set.
     std::function<void(std::string_view)> showMessage;
     std::function<void(Vec2 worldPoint, float scale)> onExplosion;
     std::function<void(Vessel* newMain)> onMainVesselChanged;
@@ -87,6 +94,7 @@ class Fleet {
     void AfterRegroup(Vessel* vessel, const std::vector<Vessel*>& pieces);
 
     physics::World& world_;
+    FlightState& state_;
     std::vector<std::unique_ptr<Part>> parts_;
     std::vector<std::unique_ptr<Vessel>> vessels_;
     std::vector<std::unique_ptr<Part>> deadParts_;

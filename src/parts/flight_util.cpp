@@ -15,6 +15,15 @@ bool IsMainVessel(const Vessel* vessel) {
     return vessel && vessel->fleet && vessel->fleet->MainVessel() == vessel;
 }
 
+const FlightState* FlightOf(const Part* part) {
+    return part && part->vessel && part->vessel->fleet ? &part->vessel->fleet->State() : nullptr;
+}
+
+bool TimeWarping(const Part* part) {
+    const FlightState* flight = FlightOf(part);
+    return flight && flight->timeWarping;
+}
+
 void ShowMessage(const Part* part, std::string_view text) {
     if (part && part->vessel && part->vessel->fleet)
         part->vessel->fleet->ShowMessage(text);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "parts/build_bridge.h"
+#include "parts/flight_state.h"
 #include "parts/resource.h"
 
 namespace apo::parts {
@@ -14,6 +15,10 @@ class Part;
 class Vessel;
 
 bool IsMainVessel(const Vessel* vessel);
+// The flight the part's vessel is in, or none (a part on no vessel, or a vessel on no fleet).
+const FlightState* FlightOf(const Part* part);
+// Time warp is on in the part's flight.
+bool TimeWarping(const Part* part);
 // Through the vessel's fleet when there is one, otherwise to the log.
 void ShowMessage(const Part* part, std::string_view text);
 // "燃料" lower-cased the way the messages use it (ASCII letters only change).

@@ -1,6 +1,6 @@
 #include "parts/joint.h"
 
-#include "build/placed_part.h"
+#include "design/placed_part.h"
 #include "platform/log/log.h"
 
 namespace apo::parts {
@@ -36,7 +36,7 @@ float Part::Joint::SurfacesConnect(Vec2 anchor, const Part& a,
                                    const PartData::AttachmentSurface& sa, const Part& b,
                                    const PartData::AttachmentSurface& sb) {
     // The grid's test, with part A at the origin and B at the anchor.
-    return build::PlacedPart::SurfacesConnect(Vec2{0, 0}, a.orientation, sa, anchor, b.orientation,
+    return design::PlacedPart::SurfacesConnect(Vec2{0, 0}, a.orientation, sa, anchor, b.orientation,
                                               sb);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/ref.h"
 #include "parts/flight_util.h"
 #include "parts/move_module.h"
 #include "parts/template_reader.h"
@@ -20,11 +19,8 @@ bool LandingLegModule::ReadTemplate(const json::Json& record, TemplateReader& re
         return false;
     }
     if (auto it = record.find("moveModule"); it != record.end()) {
-        moveModule = dynamic_cast<MoveModule*>(reader.ComponentAt(*it));
-        if (!moveModule) {
-            error = "moveModule names something that is not a MoveModule of this part";
-            return false;
-        }
+        moveModule = reader.ComponentAs<MoveModule>(*it, "moveModule", "MoveModule", error);
+        if (!moveModule) return false;
     }
     return true;
 }
@@ -32,7 +28,7 @@ bool LandingLegModule::ReadTemplate(const json::Json& record, TemplateReader& re
 void LandingLegModule::OnPartUsed() {
     if (!moveModule) return;
     const bool isClosed = moveModule->targetTime.FloatValue() == closed;
-    if (game::Ref::timeWarping) {
+    if (TimeWarping(part)) {
         ShowMessage(part, isClosed ? onTimeWarpWarningOpen : onTimeWarpWarningClose);
         return;
     }

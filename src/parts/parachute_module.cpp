@@ -2,14 +2,12 @@
 
 #include <cmath>
 
-#include "game/ref.h"
+#include "orbits/celestial_body_data.h"
 #include "parts/flight_util.h"
-#include "parts/flight_world.h"
 #include "parts/move_module.h"
 #include "parts/part.h"
 #include "parts/template_reader.h"
 #include "parts/vessel.h"
-#include "parts/vessel_lifecycle.h"
 #include "platform/noise/noise_json.h"
 #include "platform/physics/body.h"
 
@@ -44,11 +42,8 @@ bool ParachuteModule::ReadTemplate(const json::Json& record, TemplateReader& rea
         dragCurve = std::move(*curve);
     }
     if (auto it = record.find("moveModule"); it != record.end()) {
-        moveModule = dynamic_cast<MoveModule*>(reader.ComponentAt(*it));
-        if (!moveModule) {
-            error = "moveModule names something that is not a MoveModule of this part";
-            return false;
-        }
+        moveModule = reader.ComponentAs<MoveModule>(*it, "moveModule", "MoveModule", error);
+        if (!moveModule) return false;
     }
     return true;
 }
@@ -62,24 +57,26 @@ ParachuteModule::State ParachuteModule::GetState() const {
 void ParachuteModule::OnPartUsed() {
     if (!moveModule || !part || !part->vessel) return;
     const State state = GetState();
-    if (game::Ref::timeWarping) {
+    const FlightState* flight = FlightOf(part);
+    if (flight && flight->timeWarping) {
         if (state == State::Packed) ShowMessage(part, "时间扭曲时无法展开降落伞");
         return;
     }
     const float speed = SceneSpeed(part);
-    const VesselFlight* flight = VesselFlight::Of(part->vessel);
-    const orbits::CelestialBodyData* planet = flight ? flight->World().LoadedPlanet() : nullptr;
+    const orbits::CelestialBodyData* planet = flight ? flight->loadedPlanet : nullptr;
+    const double height = flight ? flight->mainVesselHeight : 0;
+    const double terrainHeight = flight ? flight->mainVesselTerrainHeight : 0;
     switch (state) {
         case State::Packed:
             if (!planet || !planet->atmosphereData.hasAtmosphere ||
-                game::Ref::mainVesselHeight > planet->atmosphereData.atmosphereHeightM * 0.8) {
+                height > planet->atmosphereData.atmosphereHeightM * 0.8) {
                 ShowMessage(part, "不能在真空中使用降落伞");
-            } else if (game::Ref::mainVesselTerrainHeight > minDeployHeight) {
+            } else if (terrainHeight > minDeployHeight) {
                 ShowMessage(
-                    part, "无法在上面放置降落伞 " + build::FloatText(float(minDeployHeight)) + "m");
+                    part, "无法在上面放置降落伞 " + design::FloatText(float(minDeployHeight)) + "m");
             } else if (speed > maxDeployVelocity) {
                 ShowMessage(part, "移动速度超过100米时不能部署降落伞 " +
-                                      build::FloatText(maxDeployVelocity) + "m/s");
+                                      design::FloatText(maxDeployVelocity) + "m/s");
             } else if (speed < 3) {
                 ShowMessage(part, "移动速度低于3m / s时无法展开降落伞");
             } else {
@@ -88,11 +85,11 @@ void ParachuteModule::OnPartUsed() {
             }
             break;
         case State::SemiDeployed:
-            if (game::Ref::mainVesselTerrainHeight > 500) {
+            if (terrainHeight > 500) {
                 ShowMessage(part, "无法在500米以上完全展开降落伞");
             } else if (speed > maxDeployVelocity / 5) {
                 ShowMessage(part, "移动速度超过100米时不能完全展开降落伞 " +
-                                      build::FloatText(maxDeployVelocity / 5) + "m/s");
+                                      design::FloatText(maxDeployVelocity / 5) + "m/s");
             } else {
                 ShowMessage(part, "Parachute fully deployed");
                 DeployParachute(2, false);
@@ -121,9 +118,9 @@ void ParachuteModule::CalculateParachuteRotation() {
     if (!part) return;
     const Vec2 here = part->WorldPosition();
     const Vec2 d = lastPos - here;
-    const VesselFlight* flight = VesselFlight::Of(part->vessel);
-    const double t = flight ? flight->World().sceneTime : 0;
-    canopyRotationDeg = std::atan2(d.y, d.x) * 57.29578f - 90 + float(std::sin(t)) * 3;
+    const FlightState* flight = FlightOf(part);
+    const double t = flight ? flight->sceneTime : 0;
+    canopyRotationDeg = std::atan2(d.y, d.x) * engine::kRadToDeg - 90 + float(std::sin(t)) * 3;
     if (d.SqrLength() > 100) lastPos = here + d / d.Length() * 10;
 }
 
@@ -146,7 +143,9 @@ float ParachuteModule::CanopyDrag() const {
 void ParachuteModule::LateFrame(double sceneTime) {
     const State state = GetState();
     if (state != State::SemiDeployed && state != State::Deployed) return;
-    if (state == State::SemiDeployed && game::Ref::mainVesselTerrainHeight < 110.0)
+    const FlightState* flight = FlightOf(part);
+    const double terrainHeight = flight ? flight->mainVesselTerrainHeight : 0;
+    if (state == State::SemiDeployed && terrainHeight < 110.0)
         DeployParachute(2, false);
     CalculateParachuteRotation();
     const physics::Body* body = part && part->vessel ? part->vessel->Body() : nullptr;

@@ -57,25 +57,8 @@ void Part::SetMass(float newMass) {
     mass = newMass;
 }
 
-bool Part::HasEngineModule() const {
-    return std::any_of(modules.begin(), modules.end(),
-                       [](const auto& m) { return m->GetSortKind() == Module::SortKind::Engine; });
-}
-
-bool Part::HasFairingModule() const {
-    return std::any_of(modules.begin(), modules.end(),
-                       [](const auto& m) { return m->GetSortKind() == Module::SortKind::Fairing; });
-}
-
-bool Part::HasDockingPortModule() const {
-    return std::any_of(modules.begin(), modules.end(),
-                       [](const auto& m) { return m->ClassName() == "DockingPortModule"; });
-}
-
 ResourceModule* Part::GetResourceModule() const {
-    for (const auto& m : modules)
-        if (auto* r = dynamic_cast<ResourceModule*>(m.get())) return r;
-    return nullptr;
+    return GetModule<ResourceModule>();
 }
 
 int Part::GetPartListIndex(const Part* part, const std::vector<Part*>& parts) {
@@ -135,8 +118,6 @@ void Part::DestroyJoint(const std::shared_ptr<Joint>& joint, bool disablePartToP
         auto& list = p->joints;
         list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     }
-    if (keep->fromPart) keep->fromPart->UpdateConnected();
-    if (keep->toPart) keep->toPart->UpdateConnected();
     if (keep->fromPart && keep->fromPart->vessel)
         keep->fromPart->vessel->partsManager.UpdatePartsGruping(disablePartToPartDamage,
                                                                 keep->fromPart->vessel);

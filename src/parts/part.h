@@ -93,9 +93,13 @@ class Part : public Component {
 
     virtual void UsePart();
     void SetMass(float newMass);
-    bool HasEngineModule() const;
-    bool HasFairingModule() const;
-    bool HasDockingPortModule() const;
+    // The part's first module of type T, or none.
+    template <typename T>
+    T* GetModule() const {
+        for (const auto& m : modules)
+            if (auto* typed = dynamic_cast<T*>(m.get())) return typed;
+        return nullptr;
+    }
     ResourceModule* GetResourceModule() const;
     static int GetPartListIndex(const Part* part, const std::vector<Part*>& parts);
 
@@ -112,8 +116,6 @@ class Part : public Component {
     void DestroyPart(bool createExplosion, bool disablePartToPartDamage);
     // Removes the joint from both parts and regroups the first part's vessel.
     static void DestroyJoint(const std::shared_ptr<Joint>& joint, bool disablePartToPartDamage);
-    // Attachment sprites and drag surfaces follow the joints (drawn and used elsewhere).
-    void UpdateConnected() {}
 
     // Called once when the part object starts: binds shared values and starts the modules.
     void Start();

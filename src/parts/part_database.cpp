@@ -5,7 +5,7 @@
 
 namespace apo::parts {
 
-PartDatabase::PartDatabase(std::unique_ptr<build::PartCatalogue> catalogue)
+PartDatabase::PartDatabase(std::unique_ptr<design::PartCatalogue> catalogue)
     : catalogue_(std::move(catalogue)) {
     if (catalogue_)
         for (const auto& d : catalogue_->parts()) all_.push_back(d.get());
@@ -33,7 +33,7 @@ void PartDatabase::Check() {
 
 std::unique_ptr<PartDatabase> PartDatabase::LoadContent(std::string_view contentDir,
                                                         std::string* error) {
-    auto catalogue = build::PartCatalogue::LoadContent(contentDir, error);
+    auto catalogue = design::PartCatalogue::LoadContent(contentDir, error);
     if (!catalogue) return nullptr;
     return std::make_unique<PartDatabase>(std::move(catalogue));
 }

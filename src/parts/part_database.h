@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "build/part_catalogue.h"
+#include "design/part_catalogue.h"
 #include "parts/part.h"
 
 namespace apo::parts {
 
 class PartDatabase {
   public:
-    explicit PartDatabase(std::unique_ptr<build::PartCatalogue> catalogue);
+    explicit PartDatabase(std::unique_ptr<design::PartCatalogue> catalogue);
     // Definitions made in code (tools and tests); there is no build catalogue behind them.
     explicit PartDatabase(std::vector<std::unique_ptr<PartData>> definitions);
     // The catalogue of a content directory (the built-in one when empty); nullptr with a reason.
@@ -23,7 +23,7 @@ class PartDatabase {
                                                      std::string* error);
 
     // The build catalogue behind the definitions, or nullptr.
-    const build::PartCatalogue* Catalogue() const { return catalogue_.get(); }
+    const design::PartCatalogue* Catalogue() const { return catalogue_.get(); }
     // The usable definition with that asset name; nullptr and "Could not find: <name>" logged.
     const PartData* GetPartByName(std::string_view partName) const;
     bool Usable(const PartData* definition) const;
@@ -35,7 +35,7 @@ class PartDatabase {
 
   private:
     void Check();
-    std::unique_ptr<build::PartCatalogue> catalogue_;
+    std::unique_ptr<design::PartCatalogue> catalogue_;
     std::vector<std::unique_ptr<PartData>> owned_;
     std::vector<const PartData*> all_;
     std::set<const PartData*> refused_;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parts/engine_module.h"
+#include "parts/fairing_module.h"
 #include "parts/fleet.h"
 #include "parts/joint.h"
 #include "parts/resource_group.h"
+#include "parts/rcs_module.h"
 #include "parts/resource_module.h"
+#include "parts/torque_module.h"
 #include "parts/values_module.h"
 #include "parts/vessel.h"
 #include "platform/log/log.h"
@@ -114,19 +118,19 @@ void PartsManager::SortModules(const std::vector<Module*>& modules, Vessel* vess
                 flowModules.push_back(static_cast<FlowModule*>(m));
                 break;
             case Module::SortKind::Torque:
-                torqueModules.push_back(m);
+                torqueModules.push_back(static_cast<TorqueModule*>(m));
                 break;
             case Module::SortKind::Engine:
-                engineModules.push_back(m);
+                engineModules.push_back(static_cast<EngineModule*>(m));
                 break;
             case Module::SortKind::Control:
                 controlModules.push_back(static_cast<ControlModule*>(m));
                 break;
             case Module::SortKind::Rcs:
-                rcsModules.push_back(m);
+                rcsModules.push_back(static_cast<RcsModule*>(m));
                 break;
             case Module::SortKind::Fairing:
-                fairingModules.push_back(m);
+                fairingModules.push_back(static_cast<FairingModule*>(m));
                 break;
             case Module::SortKind::None:
                 break;

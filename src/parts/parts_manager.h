@@ -16,11 +16,15 @@ class Body;
 namespace apo::parts {
 
 class ControlModule;
+class EngineModule;
+class FairingModule;
 class FlowModule;
 class Module;
 class Part;
 class ResourceGroup;
+class RcsModule;
 class ResourceModule;
+class TorqueModule;
 class Vessel;
 
 class PartsManager {
@@ -31,12 +35,11 @@ class PartsManager {
     physics::Body* rb2d = nullptr;
     float torque = 0;
     std::vector<ControlModule*> controlModules;
-    // Engines, reaction wheels, RCS and fairings are filed by kind; their classes come with
-    // propulsion and separation.
-    std::vector<Module*> engineModules;
-    std::vector<Module*> torqueModules;
-    std::vector<Module*> rcsModules;
-    std::vector<Module*> fairingModules;
+    // The vessel's modules filed by kind, in part order.
+    std::vector<EngineModule*> engineModules;
+    std::vector<TorqueModule*> torqueModules;
+    std::vector<RcsModule*> rcsModules;
+    std::vector<FairingModule*> fairingModules;
     std::vector<FlowModule*> flowModules;
     std::vector<std::unique_ptr<ResourceGroup>> resourceGrups;
     std::vector<ResourceGroup*> rcsFuel;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "parts/flight_forces.h"
+#include "parts/fleet.h"
 #include "parts/flight_util.h"
 #include "parts/move_module.h"
 #include "parts/part.h"
@@ -15,7 +15,7 @@
 namespace apo::parts {
 namespace {
 
-constexpr float kDeg = 57.29578f;
+using engine::kRadToDeg;
 
 bool FiniteAtLeastZero(float v) {
     return std::isfinite(v) && v >= 0;
@@ -61,22 +61,19 @@ bool RcsModule::ReadTemplate(const json::Json& record, TemplateReader& reader, s
         if (!NormalFromNode(path, error)) return false;
     }
     if (auto it = record.find("effect"); it != record.end() && !it->is_null()) {
-        effect = dynamic_cast<MoveModule*>(reader.ComponentAt(*it));
-        if (!effect) {
-            error = "effect names something that is not a MoveModule of this part";
-            return false;
-        }
+        effect = reader.ComponentAs<MoveModule>(*it, "effect", "MoveModule", error);
+        if (!effect) return false;
     }
     return true;
 }
 
 // The node's local -x axis, carried up through its ancestors' turns and flips to the part frame.
 bool RcsModule::NormalFromNode(const std::vector<int>& path, std::string& error) {
-    const build::PartData::Template* t =
+    const design::PartData::Template* t =
         part && part->partData ? part->partData->partTemplate.get() : nullptr;
     if (!t) return true;
-    std::vector<const build::ArtNode*> chain;
-    const build::ArtNode* node = &t->visual;
+    std::vector<const design::ArtNode*> chain;
+    const design::ArtNode* node = &t->visual;
     for (int i : path) {
         if (i < 0 || std::size_t(i) >= node->children.size()) {
             error = "thrustNode leaves the picture";
@@ -126,15 +123,42 @@ void RcsModule::UseRcs(physics::Body& body, Vessel&, float horizontalAxis, float
 bool RcsModule::TorqueThrust(Vec2 n, Vec2 r, const physics::Body& body, float axis,
                              float turnInput) const {
     if (turnInput == 0 && std::fabs(body.AngularVelocityDeg()) < 2) return false;
-    const float a = std::atan2(n.y, n.x) * kDeg - body.AngleDeg();
-    const float b = std::atan2(r.y, r.x) * kDeg;
+    const float a = std::atan2(n.y, n.x) * kRadToDeg - body.AngleDeg();
+    const float b = std::atan2(r.y, r.x) * kRadToDeg;
     if (axis == 1) return std::fabs(DeltaAngle(a, b + 90)) < torqueAngle;
     if (axis == -1) return std::fabs(DeltaAngle(a, b - 90)) < torqueAngle;
     return false;
 }
 
 bool RcsModule::DirectionThrust(Vec2 n, float direction) const {
-    return std::fabs(DeltaAngle(std::atan2(n.y, n.x) * kDeg, direction)) < directionAngle;
+    return std::fabs(DeltaAngle(std::atan2(n.y, n.x) * kRadToDeg, direction)) < directionAngle;
+}
+
+void StopRcsEffects(Vessel& vessel) {
+    for (RcsModule* r : vessel.partsManager.rcsModules) r->SetEffect(0);
+}
+
+void ToggleRCS(Vessel& vessel, bool showMsg) {
+    if (!vessel.fleet) return;
+    auto say = [&](std::string_view text) {
+        if (showMsg && vessel.fleet) vessel.fleet->ShowMessage(text);
+    };
+    if (!vessel.RCS) {
+        if (vessel.partsManager.rcsFuel.empty()) {
+            say("没有燃料来源");
+            return;
+        }
+        if (!vessel.partsManager.TakeFromAllFuelGrups(0)) {
+            say("没有燃料");
+            return;
+        }
+        vessel.RCS = true;
+        say("RCS On");
+        return;
+    }
+    vessel.RCS = false;
+    StopRcsEffects(vessel);
+    say("RCS Off");
 }
 
 }  // namespace apo::parts

@@ -46,4 +46,10 @@ class RcsModule : public Module {
     bool NormalFromNode(const std::vector<int>& path, std::string& error);
 };
 
+// Switches the vessel's RCS on or off, with the messages when showMsg.
+void ToggleRCS(Vessel& vessel, bool showMsg);
+
+// Every thruster plume of the vessel to rest.
+void StopRcsEffects(Vessel& vessel);
+
 }  // namespace apo::parts

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/ref.h"
 #include "parts/create_rocket.h"
 #include "parts/fleet.h"
 #include "parts/flight_util.h"
@@ -11,7 +10,6 @@
 #include "parts/part_database.h"
 #include "parts/template_reader.h"
 #include "parts/vessel.h"
-#include "parts/vessel_lifecycle.h"
 #include "platform/log/log.h"
 #include "platform/physics/body.h"
 
@@ -77,7 +75,7 @@ bool SeparatorModule::ReadTemplate(const json::Json& record, TemplateReader& rea
 
 void SeparatorModule::OnPartUsed() {
     if (separated.boolValue) return;
-    if (game::Ref::timeWarping) {
+    if (TimeWarping(part)) {
         ShowMessage(part, "Cannot use part while time warping");
         return;
     }
@@ -168,8 +166,7 @@ void SeparatorModule::TransferJoints(Part* part, int s, Part* target, int t) {
 
 void SeparatorModule::SideSeparator() {
     Vessel* vessel = part ? part->vessel : nullptr;
-    const VesselFlight* flight = VesselFlight::Of(vessel);
-    const PartDatabase* database = flight ? flight->Database() : nullptr;
+    const PartDatabase* database = vessel && vessel->fleet ? vessel->fleet->database : nullptr;
     if (!vessel || !vessel->fleet || !database) {
         log::Warning("side separator without a vessel or part database");
         return;

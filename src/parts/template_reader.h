@@ -27,6 +27,17 @@ class TemplateReader {
         : part_(part), modules_(modules) {}
 
     Component* ComponentAt(const json::Json& ref) const;
+    // The component a reference names when it is a T, else none with the error "<key> names
+    // something that is not a <typeName> of this part".
+    template <typename T>
+    T* ComponentAs(const json::Json& ref, std::string_view key, std::string_view typeName,
+                   std::string& error) const {
+        T* typed = dynamic_cast<T*>(ComponentAt(ref));
+        if (!typed)
+            error = std::string(key) + " names something that is not a " + std::string(typeName) +
+                    " of this part";
+        return typed;
+    }
     // Reads record[key] when present; an absent member keeps out as it is.
     bool ReadHolder(const json::Json& record, std::string_view key, FloatValueHolder& out,
                     std::string& error) const;

@@ -44,8 +44,8 @@ std::string ThrottlePercentText(float throttleRaw) {
 
 void SetThrottle(Vessel& vessel, const Vessel::Throttle& newThrottle) {
     vessel.throttle = MakeThrottle(newThrottle.throttleOn, newThrottle.throttleRaw);
-    for (Module* m : vessel.partsManager.engineModules)
-        static_cast<EngineModule*>(m)->UpdateEngineThrottle(vessel.throttle);
+    for (EngineModule* e : vessel.partsManager.engineModules)
+        e->UpdateEngineThrottle(vessel.throttle);
 }
 
 }  // namespace apo::parts

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/ref.h"
 #include "parts/fleet.h"
 #include "parts/part.h"
 #include "platform/physics/body.h"
@@ -55,7 +54,7 @@ void Vessel::DisasembleVessel() {
 void Vessel::MergeVessel(Vessel* other) {
     if (!other || other == this || !fleet || !Body() || !other->Body()) return;
     if (fleet->MainVessel() == other) fleet->SetMainVessel(this);
-    if (game::Ref::selectedVessel == other) game::Ref::selectedVessel = this;
+    if (fleet->State().selectedVessel == other) fleet->State().selectedVessel = this;
     // Momentum and angular momentum of both craft, about the world origin.
     struct Share {
         double m, I, w, cx, cy, vx, vy;

@@ -41,6 +41,8 @@ class Vessel {
 
     Fleet* fleet = nullptr;
     bool controlAuthority = false;
+    // The player's RCS switch: thrusters fire only while it is on.
+    bool RCS = false;
     PartsManager partsManager;
     Throttle throttle;
     std::vector<std::string> vesselAchievements;

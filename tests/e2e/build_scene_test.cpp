@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "build/part_catalogue.h"
-#include "build/ui/build.h"
-#include "build/ui/build_scene_view.h"
-#include "build/ui/pick_part_grid.h"
+#include "design/part_catalogue.h"
+#include "scenes/build_scene/build.h"
+#include "scenes/build_scene/build_scene_view.h"
+#include "scenes/build_scene/pick_part_grid.h"
 #include "e2e/run_process.h"
-#include "game/scenes/feedback_view.h"
+#include "ui/feedback_view.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 #include "platform/json/json.h"
@@ -28,7 +28,7 @@ namespace apo {
 namespace {
 
 namespace fs = std::filesystem;
-using build::Build;
+using design::Build;
 using engine::Vec2;
 using engine::Vec3;
 
@@ -44,10 +44,10 @@ class Screen {
   public:
     Screen() {
         std::string error;
-        catalogue_ = build::PartCatalogue::LoadContent("", &error);
+        catalogue_ = design::PartCatalogue::LoadContent("", &error);
         EXPECT_TRUE(catalogue_) << error;
         build_ = std::make_unique<Build>(*catalogue_);
-        build_->pickGrid.pickList = build::PickPartGrid::DefaultLists(*catalogue_);
+        build_->pickGrid.pickList = design::PickPartGrid::DefaultLists(*catalogue_);
         build_->pickGrid.MakeTabButtons();
         build_->MoveCamera({0, 0, 0});
     }
@@ -93,7 +93,7 @@ class Screen {
         return {s.x, s.y};
     }
     Vec2 Control(std::string_view name) const {
-        for (const auto& box : build::BuildSceneView::Controls(*build_))
+        for (const auto& box : design::BuildSceneView::Controls(*build_))
             if (box.name == name) {
                 Vec2 min, size;
                 game::InputController::ColliderRect(box, build_->screenSize, 1, min, size);
@@ -112,7 +112,7 @@ class Screen {
     }
 
   private:
-    std::unique_ptr<build::PartCatalogue> catalogue_;
+    std::unique_ptr<design::PartCatalogue> catalogue_;
     std::unique_ptr<Build> build_;
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/prefs/prefs.h"
-#include "saving/settings.h"
 
 namespace apo::game {
 namespace {
@@ -31,19 +30,6 @@ TEST_F(RefFixture, LoadSceneRecordsTheRunningSceneAndChangesCurrentOnlyAtStart) 
     Ref::SceneStart({.currentScene = SceneType::Build});
     EXPECT_EQ(Ref::lastScene, SceneType::Game);
     EXPECT_EQ(loads, (std::vector<std::string>{"Build", "Game", "Build"}));
-}
-
-TEST_F(RefFixture, CheatFlagsTakeEffectOnlyAtTheNextSceneStart) {
-    saving::SaveSetting(saving::SettingKey::noGravity, true);
-    EXPECT_FALSE(Ref::noGravity);
-    Ref::SceneStart({.currentScene = SceneType::Game});
-    EXPECT_TRUE(Ref::noGravity);
-    EXPECT_FALSE(Ref::noDrag);
-    saving::SaveSetting(saving::SettingKey::noGravity, false);
-    saving::SaveSetting(saving::SettingKey::orbitInfo, true);
-    Ref::SceneStart({.currentScene = SceneType::Game});
-    EXPECT_FALSE(Ref::noGravity);
-    EXPECT_TRUE(Ref::orbitInfo);
 }
 
 TEST_F(RefFixture, JsonStringsLiveUnderTheKeyName) {

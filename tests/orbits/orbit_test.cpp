@@ -194,19 +194,14 @@ TEST(OrbitLight, ShapeAndTypeForReadOuts) {
 
 TEST(Engineer, ReadsTheProvidedCraft) {
     const CelestialBodyData* earth = System().Find("Earth");
-    Engineer::SetMainVesselProvider(nullptr);
-    EXPECT_EQ(Engineer::GetOrbitData(), (std::array<double, 3>{0, 0, 0}));
-    Engineer::SetMainVesselProvider([] { return std::optional<Engineer::CraftState>(); });
-    EXPECT_EQ(Engineer::GetOrbitData(), (std::array<double, 3>{0, 0, 0}));
+    EXPECT_EQ(Engineer::GetOrbitData(std::nullopt), (std::array<double, 3>{0, 0, 0}));
+    EXPECT_EQ(Engineer::GetOrbitData(Engineer::CraftState{{0, 1}, {1, 0}, nullptr}),
+              (std::array<double, 3>{0, 0, 0}));
     const double r = earth->radius + 100e3, v = std::sqrt(earth->mass / r);
-    Engineer::SetMainVesselProvider([&] {
-        return std::optional<Engineer::CraftState>({{0, r}, {-v, 0}, earth});
-    });
-    auto data = Engineer::GetOrbitData();
+    auto data = Engineer::GetOrbitData(Engineer::CraftState{{0, r}, {-v, 0}, earth});
     EXPECT_NEAR(data[0], 100e3, 1e-3);
     EXPECT_NEAR(data[1], 100e3, 1e-3);
     EXPECT_LT(data[2], 1e-12);
-    Engineer::SetMainVesselProvider(nullptr);
 }
 
 TEST(OrbitPasses, SortIsStableForEqualAndNonPositiveStarts) {

@@ -14,18 +14,18 @@ namespace {
 
 using testing::Placed;
 
-std::vector<std::unique_ptr<build::PartData>> Definitions() {
-    std::vector<std::unique_ptr<build::PartData>> d;
+std::vector<std::unique_ptr<design::PartData>> Definitions() {
+    std::vector<std::unique_ptr<design::PartData>> d;
     d.push_back(testing::Block("block", 1, 1, 1));
     d.push_back(testing::Block("heavy", 1, 1, 3));
     d.push_back(testing::Block("pod", 1, 1, 0.5f, {testing::Control()}));
     d.push_back(testing::Block("long", 1, 2, 2));
     // 2 wide with its top and bottom each cut into two surfaces.
     auto wide = testing::Block("wide", 2, 1, 2);
-    wide->attachmentSurfaces = {build::PartData::AttachmentSurface({1, 0}, {0, 1}),
-                                build::PartData::AttachmentSurface({1, 0}, {1, 1}),
-                                build::PartData::AttachmentSurface({1, 0}, {0, 0}),
-                                build::PartData::AttachmentSurface({1, 0}, {1, 0})};
+    wide->attachmentSurfaces = {design::PartData::AttachmentSurface({1, 0}, {0, 1}),
+                                design::PartData::AttachmentSurface({1, 0}, {1, 1}),
+                                design::PartData::AttachmentSurface({1, 0}, {0, 0}),
+                                design::PartData::AttachmentSurface({1, 0}, {1, 0})};
     d.push_back(std::move(wide));
     return d;
 }

@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::vector<std::unique_ptr<build::PartData>> Definitions() {
-    std::vector<std::unique_ptr<build::PartData>> d;
+std::vector<std::unique_ptr<design::PartData>> Definitions() {
+    std::vector<std::unique_ptr<design::PartData>> d;
     d.push_back(testing::Block("leg", 1, 1, 1, json::Json::array(), 5));  // breaks at 5 m/s
     d.push_back(testing::Block("hull", 1, 1, 2, {testing::Control()}, 40));
     return d;

@@ -1,13 +1,12 @@
 #pragma once
-// A flight scene in miniature for the tests: a physics world without gravity, a fleet, and a
-// part database of the blocks in part_fixtures.h.
+// A flight scene in miniature for the tests: a physics world without gravity, the flight's shared
+// state and rules, a fleet, and a part database of the blocks in part_fixtures.h.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "build/build_save.h"
-#include "game/ref.h"
+#include "design/build_save.h"
 #include "part_fixtures.h"
 #include "parts/create_rocket.h"
 #include "parts/fleet.h"
@@ -20,11 +19,11 @@ struct Placed {
     std::string name;
     float x = 0;
     float y = 0;
-    build::Orientation orientation{};
+    design::Orientation orientation{};
 };
 
-inline build::BuildSave Design(const std::vector<Placed>& placed) {
-    build::BuildSave save;
+inline design::BuildSave Design(const std::vector<Placed>& placed) {
+    design::BuildSave save;
     save.saveName = "test";
     for (const Placed& p : placed)
         save.parts.emplace_back(p.name, engine::Vec2{p.x, p.y}, p.orientation);
@@ -33,24 +32,19 @@ inline build::BuildSave Design(const std::vector<Placed>& placed) {
 
 struct Flight {
     physics::World world;
+    // Outlives the fleet; tests set the rules here (state.rules.infiniteFuel and so on).
+    FlightState state;
     std::unique_ptr<PartDatabase> database;
     std::unique_ptr<Fleet> fleet;
     std::vector<Part*> parts;
     std::vector<Vessel*> vessels;
 
-    explicit Flight(std::vector<std::unique_ptr<build::PartData>> definitions) {
-        game::Ref::mainVessel = nullptr;
-        game::Ref::infiniteFuel = false;
-        game::Ref::unbreakableParts = false;
+    explicit Flight(std::vector<std::unique_ptr<design::PartData>> definitions) {
         database = std::make_unique<PartDatabase>(std::move(definitions));
-        fleet = std::make_unique<Fleet>(world);
+        fleet = std::make_unique<Fleet>(world, state);
+        fleet->database = database.get();
     }
-    ~Flight() {
-        fleet.reset();
-        game::Ref::mainVessel = nullptr;
-        game::Ref::infiniteFuel = false;
-        game::Ref::unbreakableParts = false;
-    }
+    ~Flight() { fleet.reset(); }
 
     // Builds the design where it stands (no launch positioning) and makes its vessels.
     void Launch(const std::vector<Placed>& placed) {

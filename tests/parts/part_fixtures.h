@@ -5,30 +5,30 @@
 #include <string>
 #include <vector>
 
-#include "build/part_data.h"
+#include "design/part_data.h"
 #include "platform/json/json.h"
 
 namespace apo::parts::testing {
 
 // A w x h rectangle part with its origin at the lower left, surfaces on all four sides
 // (bottom, top, left, right) that pass fuel, one box collider, and the given modules.
-inline std::unique_ptr<build::PartData> Block(const std::string& name, float w, float h, float mass,
+inline std::unique_ptr<design::PartData> Block(const std::string& name, float w, float h, float mass,
                                               const json::Json& modules = json::Json::array(),
                                               float breakVelocity = 0, bool fuelFlow = true) {
-    auto d = std::make_unique<build::PartData>();
+    auto d = std::make_unique<design::PartData>();
     d->name = name;
     d->areas.push_back({{w, h}, {0, 0}, false});
-    build::PartData::AttachmentSurface bottom({w, 0}, {0, 0}), top({w, 0}, {0, h}),
+    design::PartData::AttachmentSurface bottom({w, 0}, {0, 0}), top({w, 0}, {0, h}),
         left({0, h}, {0, 0}), right({0, h}, {w, 0});
     for (auto* s : {&bottom, &top, &left, &right}) {
         s->fuelFlow = fuelFlow;
         d->attachmentSurfaces.push_back(*s);
     }
-    auto t = std::make_shared<build::PartData::Template>();
+    auto t = std::make_shared<design::PartData::Template>();
     t->mass = mass;
     t->centerOfMass = {w / 2, h / 2, 0};
-    build::PartData::Collider c;
-    c.kind = build::PartData::Collider::Kind::Box;
+    design::PartData::Collider c;
+    c.kind = design::PartData::Collider::Kind::Box;
     c.points = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     c.breakVelocity = breakVelocity;
     t->colliders.push_back(c);

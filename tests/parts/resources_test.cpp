@@ -16,8 +16,8 @@ using testing::Placed;
 // A step whose products with the rates below are exact, so sums compare to 1e-9.
 constexpr float kStep = 1.0f / 64;
 
-std::vector<std::unique_ptr<build::PartData>> Definitions() {
-    std::vector<std::unique_ptr<build::PartData>> d;
+std::vector<std::unique_ptr<design::PartData>> Definitions() {
+    std::vector<std::unique_ptr<design::PartData>> d;
     auto add = [&](const char* name, json::Json modules, bool fuelFlow = true) {
         d.push_back(testing::Block(name, 1, 1, 1, std::move(modules), 0, fuelFlow));
     };
@@ -63,7 +63,7 @@ double Total(const Vessel& v) {
 TEST_P(Flow, PoolsAndFlowsAsOneTankPerGroupAndConservesTheAmounts) {
     const FlowCase& c = GetParam();
     testing::Flight flight(Definitions());
-    game::Ref::infiniteFuel = c.infiniteFuel;
+    flight.state.rules.infiniteFuel = c.infiniteFuel;
     flight.Launch(c.design);
     ASSERT_EQ(flight.vessels.size(), 1u);
     const Vessel& v = *flight.vessels[0];
@@ -185,7 +185,7 @@ TEST(FuelWithdrawal, SplitsEvenlyOverNonEmptyGroupsOfAnyType) {
     EXPECT_NEAR(flight.parts[0]->GetResourceModule()->resourceAmount.FloatValue(), 3.9, 1e-6);
     EXPECT_NEAR(flight.parts[2]->GetResourceModule()->resourceAmount.FloatValue(), 1.9, 1e-6);
     EXPECT_NEAR(flight.parts[3]->GetResourceModule()->resourceAmount.FloatValue(), 2.9, 1e-6);
-    game::Ref::infiniteFuel = true;
+    flight.state.rules.infiniteFuel = true;
     EXPECT_TRUE(pm.TakeFromAllFuelGrups(100));
     EXPECT_NEAR(flight.parts[0]->GetResourceModule()->resourceAmount.FloatValue(), 3.9, 1e-6);
 }

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "build/build_save.h"
-#include "build/part_grid.h"
+#include "design/build_save.h"
+#include "design/part_grid.h"
 #include "parts/assembly_report.h"
 #include "parts/part_database.h"
 
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // (x·sx, y·sy) turned counter-clockwise by z degrees, z a multiple of 90.
-std::pair<double, double> Oriented(double x, double y, const build::Orientation& o) {
+std::pair<double, double> Oriented(double x, double y, const design::Orientation& o) {
     x *= o.x;
     y *= o.y;
     for (int q = ((o.z / 90) % 4 + 4) % 4; q > 0; --q) std::tie(x, y) = std::make_pair(-y, x);
@@ -47,15 +47,15 @@ TEST(StockDesigns, MassAndCentreOfMassMatchTheCatalogueSums) {
         std::ifstream in(file);
         std::stringstream text;
         text << in.rdbuf();
-        auto design = build::BuildSave::Parse(text.str(), &error);
+        auto design = design::BuildSave::Parse(text.str(), &error);
         ASSERT_TRUE(design) << error;
 
         // The reference: every placed part's template mass at its launch position.
         auto placed = design->parts;
-        build::PartGrid::PositionForLaunch(placed, *database->Catalogue(), 0);
+        design::PartGrid::PositionForLaunch(placed, *database->Catalogue(), 0);
         double mass = 0, mx = 0, my = 0;
         for (const auto& p : placed) {
-            const build::PartData* d = database->Catalogue()->Find(p.partName);
+            const design::PartData* d = database->Catalogue()->Find(p.partName);
             ASSERT_TRUE(d && d->partTemplate) << p.partName;
             const auto [cx, cy] = Oriented(d->partTemplate->centerOfMass.x,
                                            d->partTemplate->centerOfMass.y, p.orientation);

@@ -127,7 +127,7 @@ TEST(PartSave, OneModuleSaveEachAndJsonRoundTrip) {
     std::string error;
     auto part = InstantiatePart(*def, &error);
     ASSERT_TRUE(part) << error;
-    part->orientation = build::Orientation(-1, 1, -90);
+    part->orientation = design::Orientation(-1, 1, -90);
     const Part::Save save(*part, part->orientation, {part.get()});
     const json::Json j = save.ToJson();
     EXPECT_EQ(

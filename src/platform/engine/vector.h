@@ -3,6 +3,7 @@
 // pixels. Angles are degrees unless a name says otherwise.
 
 #include <cmath>
+#include <numbers>
 
 namespace apo::engine {
 
@@ -52,7 +53,10 @@ inline bool IsFinite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-constexpr float kDegToRad = 0.017453292519943295f;
+// Degrees <-> radians: in float for scene maths, in double where the maths is double.
+inline constexpr float kDegToRad = 0.017453292519943295f;
+inline constexpr float kRadToDeg = 57.29577951308232f;
+inline constexpr double kDegToRadDouble = std::numbers::pi / 180;
 
 // Rotates v counter-clockwise by angle degrees.
 inline Vec2 Rotate(Vec2 v, float angleDeg) {

@@ -12,8 +12,8 @@
 namespace apo::physics {
 namespace {
 
-constexpr float kDegToRad = 0.017453292519943295f;
-constexpr float kRadToDeg = 57.29577951308232f;
+using engine::kDegToRad;
+using engine::kRadToDeg;
 
 b2BodyType ToB2(Body::Type t) {
     switch (t) {

@@ -6,13 +6,13 @@
 namespace apo::render {
 
 namespace {
-constexpr double kDeg = 0.017453292519943295;
+using engine::kDegToRadDouble;
 
 // Focal length in pixels for the vertical field of view; a nonsense angle is held to a usable one.
 double Focal(const Camera& c) {
     double fov = std::isfinite(c.fieldOfView) ? c.fieldOfView : 60.0;
     fov = std::clamp(fov, 0.01, 179.0);
-    return (c.viewport.y * 0.5) / std::tan(fov * kDeg * 0.5);
+    return (c.viewport.y * 0.5) / std::tan(fov * kDegToRadDouble * 0.5);
 }
 
 double OrthoScale(const Camera& c) {
@@ -22,7 +22,7 @@ double OrthoScale(const Camera& c) {
 }
 
 void RotateBy(double& x, double& y, double angleDeg) {
-    const double a = angleDeg * kDeg;
+    const double a = angleDeg * kDegToRadDouble;
     const double c = std::cos(a), s = std::sin(a);
     const double rx = x * c - y * s, ry = x * s + y * c;
     x = rx;

@@ -1,0 +1,551 @@
+#include "scenes/build_scene/build.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "design/launch_check.h"
+#include "design/part_catalogue.h"
+#include "design/part_data.h"
+#include "design/utility.h"
+#include "game/ref.h"
+#include "ui/warning.h"
+#include "platform/prefs/prefs.h"
+#include "platform/json/json.h"
+#include "platform/log/log.h"
+
+namespace apo::design {
+namespace {
+
+Vec2 Lerp(Vec2 a, Vec2 b, float t) {
+    return a + (b - a) * t;
+}
+
+// The remainder keeps the dividend's sign: -90 % 180 is -90 and -180 % 180 is 0.
+bool QuarterTurnsEven(int rotation) {
+    return rotation % 180 == 0;
+}
+
+constexpr std::string_view kExitText = "你确定要离开?/所有未保存的构建进度都将丢失";
+
+}  // namespace
+
+void Build::CustomEvent::Invoke() {
+    if (reaction)
+        reaction();
+    else
+        visible = false;
+}
+
+Build::Build(const PartCatalogue& partDatabase_, Settings settings_)
+    : buildGrid(settings_.buildGridSize),
+      partDatabase(partDatabase_),
+      roundStrength(settings_.roundStrength),
+      settings(settings_) {
+    pickGrid.width = std::max(settings.pickWidth, 1);
+    pickGrid.height = std::max(settings.pickHeight, 1);
+    camera.position = settings.camPosExtended;
+    camera.viewport = screenSize;
+    dragAndDropInstruction.text = "从左上角的零件栏拖出零件";
+    dragAndDropInstruction.reaction = [this] {
+        dragAndDropInstruction.visible = false;
+        buildInstruction.visible = true;
+    };
+    buildInstruction.text = "把零件拖到一起，它们会自动吸附";
+    buildInstruction.reaction = [this] { buildInstruction.visible = false; };
+    main = this;
+}
+
+Build::~Build() {
+    if (main == this) main = nullptr;
+}
+
+void Build::Later(double delay, std::function<void()> fn) {
+    if (invoke)
+        invoke(delay, std::move(fn));
+    else
+        fn();
+}
+
+Vec3 Build::ScreenToWorld(Vec2 pixel, float depth) const {
+    render::Camera c = camera;
+    c.viewport = screenSize;
+    return c.ScreenToWorld(Vec3(pixel, depth));
+}
+
+const HoldingPart* Build::Held(int fingerId) const {
+    if (!game::Touch::IsTracked(fingerId)) return nullptr;
+    const auto& slot = holdingParts[static_cast<std::size_t>(fingerId)];
+    return slot && !HoldingPart::isNull(&*slot) ? &*slot : nullptr;
+}
+
+HoldingPart* Build::Held(int fingerId) {
+    return const_cast<HoldingPart*>(std::as_const(*this).Held(fingerId));
+}
+
+bool Build::IsHolding(int fingerId) const {
+    const HoldingPart* h = Held(fingerId);
+    return h && h->part->partIcon;
+}
+
+PlacedPart Build::HeldAt(const HoldingPart& h, Vec2 position) const {
+    return PlacedPart(nullptr, position - buildGrid.gridPosition, h.part->orientation,
+                      h.part->partData);
+}
+
+// ---------------------------------------------------------------------------------- camera
+
+void Build::MoveCamera(Vec3 delta) {
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || !std::isfinite(delta.z)) return;
+    Vec3 p = camera.position;
+    p.x = std::clamp(p.x + delta.x, 0.0f, buildGrid.width());
+    p.y = std::clamp(p.y + delta.y, 0.0f, buildGrid.height());
+    const float distance = (1 - delta.z) * -p.z;
+    p.z = -std::clamp(std::isfinite(distance) ? distance : settings.maxZoomFull, settings.minZoom,
+                      settings.maxZoomFull);
+    camera.position = p;
+    AnchorPicker();
+}
+
+void Build::AnchorPicker() {
+    camera.viewport = screenSize;
+    const Vec3 corner = ScreenToWorld({0, screenSize.y}, settings.pickMenuDistance);
+    pickGrid.position = corner.XY() + settings.pickMenuPosition;
+}
+
+bool Build::OverPickerDropArea(Vec2 worldPoint) const {
+    const Vec2 p =
+        Utility::ToDepth(Vec3(worldPoint, 0), settings.pickMenuDistance, camera.position);
+    return pickGrid.IsInsideDropArea(p);
+}
+
+std::optional<Vec2> Build::HeldPivot(int fingerId) const {
+    const HoldingPart* h = Held(fingerId);
+    if (!h || !h->part->partIcon) return std::nullopt;
+    return h->part->partIcon->position +
+           h->part->orientation.Apply(h->part->partData->centerOfRotation);
+}
+
+void Build::FrameUpdate(float horizontalAxis, float frameTime) {
+    deltaTime = frameTime;
+    camera.viewport = screenSize;
+    if (horizontalAxis != 0)
+        MoveCamera({0, 0, -horizontalAxis * frameTime});
+    else
+        AnchorPicker();  // the screen may have changed size
+    bool holding = false;
+    for (int f = 0; f < game::Touch::kFingers; ++f) holding = holding || IsHolding(f);
+    zoomButtonsShown = !holding;
+    description.visible = false;
+    for (int f = 0; f < game::Touch::kFingers; ++f) {
+        if (!Held(f)) continue;
+        const auto pivot = HeldPivot(f);
+        description.visible = pivot && OverPickerDropArea(*pivot);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------- touches
+
+void Build::OnTouchStart(int fingerId, Vec2 touchPosWorld) {
+    if (!game::Touch::IsTracked(fingerId) || !IsFinite(touchPosWorld)) return;
+    spent_[static_cast<std::size_t>(fingerId)] = false;
+    const Vec2 p =
+        Utility::ToDepth(Vec3(touchPosWorld, 0), settings.pickMenuDistance, camera.position);
+    if (const PickPartGrid::Button* button = pickGrid.PointCastButtons(p)) {
+        if (touch) {
+            auto& info = touch->touchesInfo[static_cast<std::size_t>(fingerId)];
+            info.touchState = game::Touch::TouchState::OnUI;
+            info.touchDownButton = button->name;
+        }
+        return;
+    }
+    TryTakePart(fingerId, touchPosWorld);
+}
+
+void Build::TryTakePart(int fingerId, Vec2 touchPosWorld) {
+    const auto f = static_cast<std::size_t>(fingerId);
+    auto& slot = holdingParts[f];
+    if (IsHolding(fingerId)) slot->part->partIcon.reset();
+    if (!slot || HoldingPart::isNull(&*slot)) {
+        const Vec2 p =
+            Utility::ToDepth(Vec3(touchPosWorld, 0), settings.pickMenuDistance, camera.position);
+        slot = pickGrid.TryTakePart(p, touchPosWorld);
+        fromGrid_[f] = false;
+    }
+    if (!slot || HoldingPart::isNull(&*slot)) {
+        slot = buildGrid.TryTakePart(touchPosWorld, true);
+        fromGrid_[f] = slot.has_value();
+    }
+    if (!slot || HoldingPart::isNull(&*slot)) {
+        slot.reset();
+        return;
+    }
+    LoadHoldingIcon(fingerId, touchPosWorld);
+    FixOrientation();
+
+    if (buildGrid.HasAnyParts() && buildInstruction.visible) buildInstruction.Invoke();
+    if (dragAndDropInstruction.visible) {
+        dragAndDropInstruction.Invoke();
+        camera.position = {settings.camPosBasic.x, settings.camPosBasic.y, camera.position.z};
+        AnchorPicker();
+    }
+}
+
+void Build::OnTouchStay(int fingerId, Vec2 touchPosWorld, Vec2 deltaPixel) {
+    if (!game::Touch::IsTracked(fingerId) || !IsFinite(touchPosWorld) || !IsFinite(deltaPixel))
+        return;
+    // The finger's movement on the build plane.
+    const Vec2 half{std::floor(screenSize.x / 2), std::floor(screenSize.y / 2)};
+    const Vec2 worldDelta =
+        ScreenToWorld(deltaPixel + half, camera.Distance()).XY() - camera.position.XY();
+    roundStrength = std::clamp(roundStrength + worldDelta.Length() * settings.smoothIncrease -
+                                   settings.smoothDecay * deltaTime,
+                               0.0f, 1.0f);
+    if (!std::isfinite(roundStrength)) roundStrength = 1;
+
+    HoldingPart* h = Held(fingerId);
+    if (!h) {
+        if (spent_[static_cast<std::size_t>(fingerId)]) return;
+        MoveCamera({worldDelta.x, worldDelta.y, 0});
+        return;
+    }
+    const Vec2 target = touchPosWorld + h->holdingOffset;
+    const Vec2 pivot = target + h->part->orientation.Apply(h->part->partData->centerOfRotation);
+    if (OverPickerDropArea(pivot)) roundStrength = 1;
+    const Vec2 corrected = GetAutoCorrect(target, fingerId);
+    if (h->part->partIcon) h->part->partIcon->position = Lerp(target, corrected, 1 - roundStrength);
+}
+
+void Build::OnTouchEnd(int fingerId, Vec2 touchPosWorld) {
+    if (!game::Touch::IsTracked(fingerId)) return;
+    const auto f = static_cast<std::size_t>(fingerId);
+    spent_[f] = false;
+    HoldingPart* h = Held(fingerId);
+    if (!h || !IsFinite(touchPosWorld)) {
+        holdingParts[f].reset();
+        return;
+    }
+    const Vec2 target = touchPosWorld + h->holdingOffset;
+    Vec2 corrected = GetAutoCorrect(target, fingerId);
+    const Vec2 shown = Lerp(target, corrected, 1 - roundStrength) +
+                       h->part->orientation.Apply(h->part->partData->centerOfRotation);
+    const Vec2 local = shown - buildGrid.gridPosition;
+    const bool insideArea = local.x >= -kDropBorder && local.x <= buildGrid.width() + kDropBorder &&
+                            local.y >= -kDropBorder && local.y <= buildGrid.height() + kDropBorder;
+    if (insideArea && !OverPickerDropArea(shown)) {
+        if (h->part->partData->flip2stickX && ConnectedSurface(corrected, fingerId) == 0) {
+            h->FlipX();
+            const Vec2 corrected2 = GetAutoCorrect(touchPosWorld + h->holdingOffset, fingerId);
+            if (ConnectedSurface(corrected2, fingerId) != 0)
+                corrected = corrected2;
+            else
+                h->FlipX();
+        }
+        buildGrid.PlacePart(
+            std::make_unique<PlacedPart>(nullptr, corrected - buildGrid.gridPosition,
+                                         h->part->orientation.DeepCopy(), h->part->partData),
+            true);
+    }
+    holdingParts[f].reset();
+    fromGrid_[f] = false;
+}
+
+void Build::OnClickUI(Vec2 clickPosPixel) {
+    if (!IsFinite(clickPosPixel)) return;
+    const Vec2 p = ScreenToWorld(clickPosPixel, settings.pickMenuDistance).XY();
+    const PickPartGrid::Button* button = pickGrid.PointCastButtons(p);
+    if (button && button->customEvent) {
+        auto action = button->customEvent;  // it may rebuild the buttons
+        action();
+    }
+}
+
+void Build::ReleaseAll() {
+    for (std::size_t f = 0; f < holdingParts.size(); ++f) {
+        if (holdingParts[f]) spent_[f] = true;
+        holdingParts[f].reset();
+        fromGrid_[f] = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------- correction
+
+Vec2 Build::GetAutoCorrect(Vec2 partPos, int fingerId) const {
+    const HoldingPart* h = Held(fingerId);
+    if (!h || !IsFinite(partPos)) return partPos;
+    Vec2 rounded = Utility::RoundToHalf(partPos);
+    const Vec2 offset = partPos - rounded;
+    if (buildGrid.Overlap(HeldAt(*h, rounded)))
+        rounded = GetAutoCorrectForOverlaping(rounded, offset, fingerId);
+    return GetAutoCorrectForSnap(rounded, fingerId);
+}
+
+bool Build::TryCorrect(Vec2 partPosRounded, Vec2 change, int fingerId) const {
+    const HoldingPart* h = Held(fingerId);
+    return h && !buildGrid.Overlap(HeldAt(*h, partPosRounded + change));
+}
+
+Vec2 Build::GetAutoCorrectForOverlaping(Vec2 partPosRounded, Vec2 offset, int fingerId) const {
+    const double ox = offset.x, oy = offset.y;
+    struct Candidate {
+        bool allowed;
+        Vec2 change;
+    };
+    // The side the finger leans towards first, then up, down, right, left.
+    const Candidate candidates[] = {
+        {oy > 0, {0, 0.5f}},     {oy < 0, {0, -0.5f}},    {ox > 0, {0.5f, 0}},
+        {ox < 0, {-0.5f, 0}},    {oy > -0.35, {0, 0.5f}}, {oy < 0.35, {0, -0.5f}},
+        {ox > -0.35, {0.5f, 0}}, {ox < 0.35, {-0.5f, 0}},
+    };
+    for (const Candidate& c : candidates)
+        if (c.allowed && TryCorrect(partPosRounded, c.change, fingerId))
+            return partPosRounded + c.change;
+    return partPosRounded;
+}
+
+Vec2 Build::GetAutoCorrectForSnap(Vec2 partPos, int fingerId) const {
+    const HoldingPart* h = Held(fingerId);
+    if (!h) return partPos;
+    const PartData& data = *h->part->partData;
+    const Orientation& oH = h->part->orientation;
+    Vec2 pull{0, 0};
+    if (data.snapPoints.empty()) return partPos;
+    const Vec2 gridPos = partPos - buildGrid.gridPosition;
+    for (const PartData::SnapPoint& a : data.snapPoints) {
+        const Vec2 pa = gridPos + oH.Apply(a.position);
+        for (const auto& b : buildGrid.parts) {
+            if (!b || !b->partData || b->partData->snapPoints.empty()) continue;
+            for (const PartData::SnapPoint& s : b->partData->snapPoints) {
+                if (s.type != a.type) continue;
+                const Vec2 d = pa - (b->position + b->orientation.Apply(s.position));
+                if (d.x == 0 && d.y == 0) return partPos;
+                if (std::fabs(d.x) > 0.51f || std::fabs(d.y) > 0.51f) continue;
+                const bool hEven = QuarterTurnsEven(oH.z);
+                const bool bEven = QuarterTurnsEven(b->orientation.z);
+                const bool canX = (hEven ? a.snapX : a.snapY) && (bEven ? s.snapX : s.snapY);
+                const bool canY = (hEven ? a.snapY : a.snapX) && (bEven ? s.snapY : s.snapX);
+                if ((d.x != 0 && !canX) || (d.y != 0 && !canY)) continue;
+                if (buildGrid.Overlap(HeldAt(*h, partPos - d))) continue;
+                pull = d;
+            }
+        }
+    }
+    return partPos - pull;
+}
+
+float Build::ConnectedSurface(Vec2 position, int fingerId) const {
+    const HoldingPart* h = Held(fingerId);
+    if (!h) return 0;
+    const PlacedPart held = HeldAt(*h, position);
+    float sum = 0;
+    for (const auto& s : held.partData->attachmentSurfaces)
+        for (const auto& b : buildGrid.parts) {
+            if (!b || !b->partData) continue;
+            for (const auto& t : b->partData->attachmentSurfaces)
+                sum += std::max(0.0f, PlacedPart::SurfacesConnect(held, s, *b, t));
+        }
+    return sum;
+}
+
+// ---------------------------------------------------------------------------------- turning
+
+void Build::FixOrientation() {
+    for (int f = 0; f < game::Touch::kFingers; ++f) {
+        HoldingPart* h = Held(f);
+        if (!h || !h->part->partData->simX) continue;
+        const Vec2 v = h->part->orientation.Apply(Vec2{-1, 0});
+        if (v.x == 1)
+            h->FlipX();
+        else if (v.y == -1)
+            h->FlipY();
+    }
+}
+
+void Build::Rotate90() {
+    bool any = false;
+    for (int f = 0; f < game::Touch::kFingers; ++f)
+        if (HoldingPart* h = Held(f)) {
+            h->Rotate90();
+            any = true;
+        }
+    if (any) {
+        FixOrientation();
+        return;
+    }
+    pickGrid.orientation.Rotate90();
+    pickGrid.LoadIcons();
+}
+
+void Build::FlipX() {
+    bool any = false;
+    for (int f = 0; f < game::Touch::kFingers; ++f)
+        if (HoldingPart* h = Held(f)) {
+            h->FlipX();
+            any = true;
+        }
+    if (any) {
+        FixOrientation();
+        return;
+    }
+    pickGrid.orientation.FlipX();
+    pickGrid.LoadIcons();
+}
+
+void Build::FlipY() {
+    bool any = false;
+    for (int f = 0; f < game::Touch::kFingers; ++f)
+        if (HoldingPart* h = Held(f)) {
+            h->FlipY();
+            any = true;
+        }
+    if (any) {
+        FixOrientation();
+        return;
+    }
+    pickGrid.orientation.FlipY();
+    pickGrid.LoadIcons();
+}
+
+// ---------------------------------------------------------------------------------- undo
+
+void Build::Undo() {
+    // A part lifted off the grid is still in the snapshot: let go of it, or the undo would
+    // bring it back while the finger keeps a second copy.
+    for (std::size_t f = 0; f < holdingParts.size(); ++f) {
+        if (!fromGrid_[f] || !holdingParts[f]) continue;
+        holdingParts[f].reset();
+        fromGrid_[f] = false;
+        spent_[f] = true;
+    }
+    buildGrid.Undo();
+}
+
+void Build::ClearBuildSpace() {
+    buildGrid.ClearBuildSpace();
+}
+
+// ---------------------------------------------------------------------------------- launch
+
+void Build::Launch() {
+    Later(0.1, [] {
+        if (Build::main) Build::main->TryLaunch();
+    });
+}
+
+void Build::ShowWarning(std::string_view text, float width, float height, std::string_view cancel) {
+    if (!warning) {
+        log::Warning("build: no dialog for the launch warning");
+        return;
+    }
+    warning->ShowWarning(
+        Utility::SplitLines(text), {width, height}, kLaunchConfirmCaption,
+        [] {
+            if (Build::main) Build::main->GoForLaunch();
+        },
+        cancel, nullptr, kLaunchWarningButtonSize);
+}
+
+void Build::TryLaunch() {
+    const LaunchWarning check = CheckLaunch(buildGrid);
+    if (check == LaunchWarning::NoParts) return;
+    if (check == LaunchWarning::None) {
+        GoForLaunch();
+        return;
+    }
+    const LaunchWarningText t = WarningText(check);
+    ShowWarning(t.text, static_cast<float>(t.windowWidth), static_cast<float>(t.windowHeight),
+                t.cancelCaption);
+}
+
+void Build::GoForLaunch() {
+    const BuildSave save("To Launch", camera.position, buildGrid.parts, 0);
+    SaveToLaunch(prefs::Global(), save);
+    game::Ref::LoadScene(game::SceneType::Game);
+}
+
+void Build::ExitBuildScene() {
+    Later(0.1, [] {
+        if (Build::main) Build::main->AskExit();
+    });
+}
+
+void Build::AskExit() {
+    if (!buildGrid.HasAnyParts() || !warning) {
+        Exit();
+        return;
+    }
+    warning->ShowWarning(
+        Utility::SplitLines(kExitText), {1200, 265}, "离开",
+        [] {
+            if (Build::main) Build::main->Exit();
+        },
+        "取消", nullptr, 160);
+}
+
+bool Build::ExitResumesFlight() {
+    if (game::Ref::lastScene != game::SceneType::Game) return false;
+    const std::string text = game::Ref::LoadJsonString(saving::SaveKey::PersistantGameSave);
+    if (text.empty()) return false;
+    auto save = json::Parse(text);
+    return save && save->is_object() && json::GetInt(*save, "mainVesselId", -1) != -1;
+}
+
+void Build::Exit() {
+    if (ExitResumesFlight()) {
+        game::Ref::LoadScene(game::SceneType::Game);
+        game::Ref::lastScene = game::SceneType::MainMenu;
+    } else {
+        game::Ref::LoadScene(game::SceneType::MainMenu);
+    }
+}
+
+// ---------------------------------------------------------------------------------- designs
+
+std::string Build::GetBuildJson(std::string_view name) const {
+    return BuildSave(std::string(name), camera.position, buildGrid.parts, 0).ToJsonText();
+}
+
+void Build::LoadSave(const BuildSave& buildSaveToLoad) {
+    // Held parts belong to the design being replaced.
+    ReleaseAll();
+    buildGrid.DeleteAllIcons();
+    camera.position = buildSaveToLoad.cameraPosition;
+    PartList parts = BuildSave::PlacedPartSave::FromSave(buildSaveToLoad.parts, partDatabase);
+    buildGrid.LoadBuild(std::move(parts), PartList{});
+    MoveCamera({0, 0, 0});
+}
+
+bool Build::LoadSaveText(std::string_view text, std::string* error) {
+    std::string reason;
+    auto save = BuildSave::Parse(text, &reason);
+    if (!save) {
+        if (error) *error = reason;
+        return false;
+    }
+    LoadSave(*save);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- icons
+
+void Build::LoadPartDescription(const PartData& partData) {
+    description.Load(partData);
+}
+
+void Build::LoadHoldingIcon(int fingerId, Vec2 touchPosWorld) {
+    HoldingPart* h = Held(fingerId);
+    if (!h) return;
+    const PartData& data = *h->part->partData;
+    LoadPartDescription(data);
+    auto icon = std::make_unique<PartIcon>(data, 100);
+    icon->position = touchPosWorld;
+    h->part->partIcon = std::move(icon);
+    // As in the picker: caps that show there show on the held part too.
+    for (const auto& sprite : data.attachmentSprites)
+        h->part->partIcon->SetActive(sprite.path, sprite.showInPick);
+    // Mirroring twice applies the held orientation and leaves the visual at the touch point.
+    h->FlipX();
+    h->FlipX();
+}
+
+}  // namespace apo::design

@@ -1,0 +1,205 @@
+#include "scenes/build_scene/build_scene_view.h"
+
+#include "design/build_save.h"
+#include "scenes/build_scene/build_scene.h"
+#include "scenes/build_scene/build_scene_draw.h"
+#include "ui/msg_controller.h"
+#include "game/ref.h"
+#include "ui/warning.h"
+#include "platform/app/application.h"
+#include "platform/app/run_options.h"
+#include "platform/engine/node.h"
+#include "platform/engine/scene.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/renderer.h"
+#include "game/settings.h"
+
+namespace apo::design {
+namespace {
+
+using Box = game::InputController::BoxCollider;
+
+constexpr const char* kZoomHolder = "Zoom Buttons";
+
+engine::Vec2 ScreenOf(engine::Services& services) {
+    if (auto* renderer = services.Get<render::Renderer>()) {
+        const engine::Vec2 size = renderer->OutputSize();
+        if (size.x > 0 && size.y > 0) return size;
+    }
+    return {720, 1280};
+}
+
+std::unique_ptr<PartCatalogue> LoadCatalogue(engine::Services& services) {
+    std::string contentDir;
+    if (auto* options = services.Get<app::RunOptions>()) contentDir = options->contentDir;
+    std::string error;
+    auto catalogue = PartCatalogue::LoadContent(contentDir, &error);
+    if (catalogue) return catalogue;
+    log::Error("build: the part catalogue cannot be used: ", error);
+    game::MsgController::ShowMsg("零件目录无法读取");
+    return PartCatalogue::FromJson(json::Json{{"parts", json::Json::array()}}, "empty", &error);
+}
+
+}  // namespace
+
+std::vector<Box> BuildSceneView::Controls(Build& build) {
+    Build* b = &build;
+    std::vector<Box> boxes;
+    // A row of controls along the bottom edge, the same in portrait and landscape.
+    struct Row {
+        const char* name;
+        std::string caption;
+        std::function<void()> action;
+    };
+    const Row row[] = {
+        {"Exit Button", build.exitButton, [b] { b->ExitBuildScene(); }},
+        {"Undo Button", "撤销", [b] { b->Undo(); }},
+        {"Rotate Button", "旋转", [b] { b->Rotate90(); }},
+        {"Flip X Button", "左右翻转", [b] { b->FlipX(); }},
+        {"Flip Y Button", "上下翻转", [b] { b->FlipY(); }},
+        {"Launch Button", "发射", [b] { b->Launch(); }},
+    };
+    const int count = static_cast<int>(std::size(row));
+    for (int i = 0; i < count; ++i) {
+        Box box;
+        box.name = row[i].name;
+        box.caption = row[i].caption;
+        box.anchor = {(static_cast<float>(i) + 0.5f) / static_cast<float>(count), 0};
+        box.offset = {0, 62};
+        box.size = {114, 100};
+        box.onClick = row[i].action;
+        boxes.push_back(std::move(box));
+    }
+    // Zoom buttons on the right edge: held, they zoom in (+) and out (-).
+    Box zoomIn;
+    zoomIn.name = "Left Arrow Button";
+    zoomIn.caption = "+";
+    zoomIn.anchor = {1, 0.5f};
+    zoomIn.offset = {-64, 60};
+    zoomIn.size = {96, 96};
+    zoomIn.holder = kZoomHolder;
+    Box zoomOut = zoomIn;
+    zoomOut.name = "Right Arrow Button";
+    zoomOut.caption = "-";
+    zoomOut.offset = {-64, -60};
+    boxes.push_back(std::move(zoomIn));
+    boxes.push_back(std::move(zoomOut));
+    return boxes;
+}
+
+void BuildSceneView::Start() {
+    engine::Services& services = GetServices();
+    catalogue_ = LoadCatalogue(services);
+    build_ = std::make_unique<Build>(*catalogue_);
+    Build& b = *build_;
+    b.screenSize = ScreenOf(services);
+    b.camera.viewport = b.screenSize;
+    b.touch = &input_;
+    b.warning = game::Ref::warning;
+    b.invoke = [this](double delay, std::function<void()> fn) { Invoke(delay, std::move(fn)); };
+
+    // Clicks of the grid and the picker sound through the router (silent until it has a source).
+    b.buildGrid.onClickSound = [this](float volume) { input_.PlayClickSound(volume); };
+    b.pickGrid.clickSound = [this](float volume) { input_.PlayClickSound(volume); };
+    b.pickGrid.pickList = PickPartGrid::DefaultLists(*catalogue_);
+    b.pickGrid.MakeTabButtons();
+
+    input_.thisScene = game::SceneType::Build;
+    input_.build = &b;
+    input_.camera = &b.camera;
+    input_.blocked = [] { return game::Ref::warning && game::Ref::warning->Visible(); };
+    game::Ref::cam = &b.camera;
+    game::Ref::inputController = &input_;
+
+    if (auto* application = services.Get<app::Application>()) {
+        application->LockPortrait(true);
+        application->KeepScreenAwake(true);
+    }
+    // Scene start: camera, exit caption, icons, a design to edit again, first-use hint.
+    b.camera.position = b.settings.camPosExtended;
+    if (Build::ExitResumesFlight()) b.exitButton = "Resume";
+    input_.uIColliders = {{"Build", Controls(b)}};
+    b.pickGrid.LoadIcons();
+    b.buildGrid.LoadAllIcons();
+    b.MoveCamera({0, 0, 0});
+    if (game::Ref::loadLaunchedRocket) {
+        game::Ref::loadLaunchedRocket = false;
+        std::string error;
+        if (auto save = LoadToLaunch(prefs::Global(), &error))
+            b.LoadSave(*save);
+        else
+            log::Warning("build: the launched design cannot be loaded again: ", error);
+    }
+    if (!saving::LoadSetting(saving::SettingKey::seenBuildInstructions)) {
+        b.dragAndDropInstruction.visible = true;
+        saving::SaveSetting(saving::SettingKey::seenBuildInstructions, true);
+    }
+    OpenRequestedDesign();
+}
+
+void BuildSceneView::OpenRequestedDesign() {
+    auto* request = GetServices().Get<DesignToOpen>();
+    if (!request || request->path.empty()) return;
+    const std::string path = request->path;
+    request->path.clear();  // once: coming back to the scene starts from the grid as left
+    std::string error;
+    auto text = BuildSave::ReadFile(path, &error);
+    if (text && build_->LoadSaveText(*text, &error)) {
+        log::Info("build: opened the design ", path);
+        return;
+    }
+    log::Error("build: the design ", path, " cannot be opened: ", error);
+    game::MsgController::ShowMsg("无法打开设计文件");
+}
+
+void BuildSceneView::Update() {
+    if (!build_) return;
+    Build& b = *build_;
+    b.screenSize = ScreenOf(GetServices());
+    b.FrameUpdate(input_.horizontalAxis, Time().deltaTime);
+    if (auto* input = GetServices().Get<input::Input>())
+        if (input->GetKeyDown("u"))
+            input_.SetHolderActive(kZoomHolder, !input_.HolderActive(kZoomHolder));
+}
+
+void BuildSceneView::LateUpdate() {
+    if (!build_) return;
+    Build& b = *build_;
+    auto* input = GetServices().Get<input::Input>();
+    input_.screenSize = b.screenSize;
+    input_.uiScale = std::min(b.screenSize.x, b.screenSize.y) / 720.0f;
+    for (auto& group : input_.uIColliders)
+        for (auto& box : group.colliders) {
+            if (box.holder == kZoomHolder) box.active = b.zoomButtonsShown;
+            if (box.name == "Exit Button") box.caption = b.exitButton;
+        }
+    if (input) {
+        input_.ProcessFrame(input->Touches(), Time().realTime, input->WheelDelta());
+        if (!(game::Ref::warning && game::Ref::warning->Visible())) {
+            if (input->GetKeyDown("a")) b.Rotate90();
+            if (input->GetKeyDown("s")) b.FlipX();
+            if (input->GetKeyDown("d")) b.FlipY();
+        }
+    }
+    b.camera.viewport = b.screenSize;
+    if (auto* camera = GetServices().Get<render::Camera>()) *camera = b.camera;
+    if (auto* list = GetServices().Get<render::DrawList>())
+        DrawBuildScene(*list, b, input_, Time().realTime);
+}
+
+void BuildSceneView::OnDestroy() {
+    if (build_ && game::Ref::cam == &build_->camera) game::Ref::cam = nullptr;
+    if (game::Ref::inputController == &input_) game::Ref::inputController = nullptr;
+    input_.build = nullptr;
+    build_.reset();
+}
+
+void PopulateBuildScene(engine::Scene& scene) {
+    scene.CreateNode("Build")->AddComponent<BuildSceneView>();
+}
+
+}  // namespace apo::design

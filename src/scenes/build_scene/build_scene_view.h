@@ -1,0 +1,35 @@
+#pragma once
+// The behaviour that runs the Build scene: it owns the catalogue, the build controller and the
+// touch router, lays out the controls for the screen, and fills the frame's draw list.
+
+#include <memory>
+
+#include "design/part_catalogue.h"
+#include "scenes/build_scene/build.h"
+#include "ui/input_controller.h"
+#include "platform/engine/behaviour.h"
+
+namespace apo::design {
+
+class BuildSceneView : public engine::Behaviour {
+  public:
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    Build* GetBuild() const { return build_.get(); }
+    game::InputController& Router() { return input_; }
+
+    // The on-screen controls, laid out for a screen of this size.
+    static std::vector<game::InputController::BoxCollider> Controls(Build& build);
+
+  private:
+    void OpenRequestedDesign();
+
+    std::unique_ptr<PartCatalogue> catalogue_;
+    std::unique_ptr<Build> build_;
+    game::InputController input_;
+};
+
+}  // namespace apo::design

@@ -1,0 +1,181 @@
+#include "scenes/build_scene/pick_part_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "design/part_catalogue.h"
+#include "design/part_data.h"
+#include "design/utility.h"
+#include "platform/log/log.h"
+
+namespace apo::design {
+
+const PickPartGrid::PickList* PickPartGrid::SelectedList() const {
+    if (selectedListId < 0 || selectedListId >= static_cast<int>(pickList.size())) return nullptr;
+    return &pickList[static_cast<std::size_t>(selectedListId)];
+}
+
+void PickPartGrid::SelectPickList(int newListId) {
+    if (newListId < 0 || newListId >= static_cast<int>(pickList.size())) {
+        log::Warning("picker: no list ", newListId);
+        return;
+    }
+    selectedListId = newListId;
+    LoadIcons();
+}
+
+void PickPartGrid::DeleteIcons() {
+    icons.clear();
+}
+
+float PickPartGrid::IconScale(const PartData& d) {
+    Vec2 lo{0, 0}, hi{0, 0};
+    bool first = true;
+    for (const auto& area : d.areas)
+        for (Vec2 corner : {area.start, area.start + area.size}) {
+            if (first) lo = hi = corner;
+            first = false;
+            lo = {std::min(lo.x, corner.x), std::min(lo.y, corner.y)};
+            hi = {std::max(hi.x, corner.x), std::max(hi.y, corner.y)};
+        }
+    const float extent = std::max(hi.x - lo.x, hi.y - lo.y) * d.pickGridScale;
+    if (!(extent > kCellFill)) return d.pickGridScale;
+    return d.pickGridScale * kCellFill / extent;
+}
+
+void PickPartGrid::LoadIcons() {
+    DeleteIcons();
+    const PickList* list = SelectedList();
+    if (!list) return;
+    for (int c = 0; c < width; ++c) {
+        for (int r = 0; r < height; ++r) {
+            const std::size_t i = static_cast<std::size_t>(r + c * height);
+            if (i >= list->parts.size()) continue;
+            const PartData* d = list->parts[i];
+            if (!d) continue;
+            Icon icon;
+            icon.partData = d;
+            icon.column = c;
+            icon.row = r;
+            icon.icon = std::make_unique<PartIcon>(*d, 50);
+            const float scale = IconScale(*d);
+            // The pivot sits at the cell centre.
+            icon.icon->position =
+                Vec2{c + 0.5f, -r - 0.5f} - orientation.Apply(d->centerOfRotation) * scale;
+            icon.icon->orientation = orientation;
+            icon.scale = Vec2{1, 1} * scale;
+            for (const auto& sprite : d->attachmentSprites)
+                icon.icon->SetActive(sprite.path, sprite.showInPick);
+            icons.push_back(std::move(icon));
+        }
+    }
+}
+
+const PickPartGrid::Button* PickPartGrid::PointCastButtons(Vec2 mousePos) const {
+    for (const Button& b : buttons) {
+        if (!b.visible) continue;
+        const Vec2 p = position + b.localPosition;
+        if (Utility::IsInsideRange(mousePos.x, p.x, p.x + b.size.x, true) &&
+            Utility::IsInsideRange(mousePos.y, p.y, p.y + b.size.y, true))
+            return &b;
+    }
+    return nullptr;
+}
+
+bool PickPartGrid::IsInsidePickArea(Vec2 mousePos) const {
+    const Vec2 local = mousePos - position;
+    return local.x >= 0 && local.x <= static_cast<float>(width) &&
+           local.y >= -static_cast<float>(height) && local.y <= 0;
+}
+
+bool PickPartGrid::IsInsideDropArea(Vec2 mousePos) const {
+    const Vec2 local = mousePos - position;
+    return local.x >= -2 && local.x <= static_cast<float>(width) &&
+           local.y >= -static_cast<float>(height) - 1 && local.y <= 2;
+}
+
+int PickPartGrid::IndexAt(Vec2 mousePos) const {
+    const Vec2 local = mousePos - position;
+    const int column = std::clamp(static_cast<int>(std::trunc(local.x)), 0, width - 1);
+    const int row = std::clamp(static_cast<int>(std::trunc(-local.y)), 0, height - 1);
+    return row + height * column;
+}
+
+std::optional<HoldingPart> PickPartGrid::TryTakePart(Vec2 mousePos, Vec2 /*mousePos0z*/) const {
+    if (width <= 0 || height <= 0 || !IsInsidePickArea(mousePos)) return std::nullopt;
+    const PickList* list = SelectedList();
+    if (!list) return std::nullopt;
+    const std::size_t i = static_cast<std::size_t>(IndexAt(mousePos));
+    if (i >= list->parts.size() || !list->parts[i]) return std::nullopt;
+    if (clickSound) clickSound(0.2f);
+    const PartData* d = list->parts[i];
+    const Vec2 offset = Vec2{0, 2} - orientation.Apply(d->centerOfRotation);
+    return HoldingPart(
+        offset, std::make_unique<PlacedPart>(nullptr, Vec2{0, 0}, orientation.DeepCopy(), d));
+}
+
+namespace {
+
+struct Tab {
+    const char* caption;
+    std::vector<std::string_view> kinds;
+};
+
+// Which kinds go on which tab, in display order.
+const std::vector<Tab>& Tabs() {
+    static const std::vector<Tab> tabs = {
+        {"指令", {"pod", "probe", "parachute", "docking-port", "reaction-wheel"}},
+        {"燃料", {"tank", "battery", "generator"}},
+        {"引擎", {"engine", "booster", "rcs"}},
+        {"结构",
+         {"separator", "side-separator", "fairing", "nose-cone", "structural", "leg", "wheel"}},
+    };
+    return tabs;
+}
+
+}  // namespace
+
+std::vector<PickPartGrid::PickList> PickPartGrid::DefaultLists(const PartCatalogue& catalogue) {
+    std::vector<PickList> lists;
+    std::vector<const PartData*> placed;
+    for (const Tab& tab : Tabs()) {
+        PickList list{tab.caption, {}};
+        for (std::string_view kind : tab.kinds)
+            for (const auto& d : catalogue.parts())
+                if (!d->hidden && d->kind == kind) {
+                    list.parts.push_back(d.get());
+                    placed.push_back(d.get());
+                }
+        if (!list.parts.empty()) lists.push_back(std::move(list));
+    }
+    // A kind no tab names still gets offered.
+    PickList rest{"其他", {}};
+    for (const auto& d : catalogue.parts())
+        if (!d->hidden && std::find(placed.begin(), placed.end(), d.get()) == placed.end())
+            rest.parts.push_back(d.get());
+    if (!rest.parts.empty()) lists.push_back(std::move(rest));
+    return lists;
+}
+
+void PickPartGrid::MakeTabButtons() {
+    buttons.clear();
+    const int count = static_cast<int>(pickList.size());
+    if (count == 0) return;
+    // Tabs one unit wide, as many in a row as the picker has columns, stacked above the icons.
+    const int perRow = std::max(1, std::min(count, width));
+    const int rows = (count + perRow - 1) / perRow;
+    const float w = static_cast<float>(width) / static_cast<float>(perRow);
+    for (int i = 0; i < count; ++i) {
+        const int row = i / perRow, column = i % perRow;
+        Button b;
+        b.name = "Tab " + std::to_string(i);
+        b.caption = pickList[static_cast<std::size_t>(i)].name;
+        b.localPosition = {w * static_cast<float>(column),
+                           0.1f + 0.7f * static_cast<float>(rows - 1 - row)};
+        b.size = {w, 0.62f};
+        b.customEvent = [this, i] { SelectPickList(i); };
+        buttons.push_back(std::move(b));
+    }
+}
+
+}  // namespace apo::design

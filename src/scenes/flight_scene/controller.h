@@ -1,0 +1,183 @@
+#pragma once
+// The flight scene's controller: puts the launched design on the pad, runs the flight world
+// once per physics step, keeps game time, time warp and its refusals, follows the main vessel
+// with the camera (near view in scene metres, far view in scaled space), keeps the terrain and
+// the distant planets in step with the floating origin, and holds the readouts the interface
+// draws. It owns the flight world and with it the flight's shared state.
+//
+// Global positions: doubles relative to the loaded planet's centre, m; scene = global -
+// State().positionOffset. Angles in degrees.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scenes/flight_scene/flight_camera.h"
+#include "orbits/double3.h"
+#include "orbits/engineer.h"
+#include "parts/flight_state.h"
+#include "platform/engine/behaviour.h"
+#include "terrain/planet_host.h"
+
+namespace apo::render {
+class Camera;
+}
+namespace apo::orbits {
+class CelestialBodyData;
+class SolarSystem;
+}  // namespace apo::orbits
+namespace apo::parts {
+class FlightWorld;
+class PartDatabase;
+class Staging;
+class Vessel;
+class VesselFlight;
+}  // namespace apo::parts
+namespace apo::terrain {
+class PlanetManager;
+class TerrainCatalogue;
+}  // namespace apo::terrain
+
+namespace apo::game {
+
+class Controller : public engine::Behaviour, public terrain::PlanetHost {
+  public:
+    using Vec2 = engine::Vec2;
+    using Vec3 = engine::Vec3;
+
+    // What the interface shows this frame (filled at the frame end).
+    struct View {
+        std::string readout;
+        bool farView = false;
+        float fieldOfView = 60;
+        flight::VelocityMarker velocityMarker;
+        std::string warpCounter;
+        bool warpAllowed = false;
+        float throttleRaw = 0;
+        bool throttleOn = false;
+        bool rcsOn = false;
+        float skyFade = 0;  // 0 at the ground, 1 at the top of the atmosphere and above
+        Vec3 listener;
+    };
+
+    Controller();
+    ~Controller() override;
+
+    // Scene data.
+    std::string startAdress = "Earth";
+    std::vector<int> warpSpeeds;
+    // Runs before every physics step (a scripted pilot in headless runs).
+    std::function<void()> beforeStep;
+
+    // State.
+    const orbits::CelestialBodyData* loadedPlanet = nullptr;
+    int timewarpPhase = 0;
+    float cameraDistanceGame = 23;
+    Vec2 cameraPositionGame;
+    Vec2 cameraOffset;
+    Vec2 viewPositons;
+    float camTargetAngle = 0;
+    float camAngularVelocity = 0;
+    float cameraRoll = 0;
+    float scaledSpaceThreshold = 100000;
+    bool enableVelocityOffset = false;
+    double regularUpdateTime = 0;
+    // Scene time of the next automatic persistent save.
+    double updatedPersistantTime = 0;
+    std::string cheatEnabledText;
+    // The map view is open (the near view and its sounds pause).
+    bool mapView = false;
+    // The orbit readouts are shown (a setting read at scene start).
+    bool orbitInfo = false;
+    bool instructionsTimewarp = false;
+    View view;
+    // Turn and RCS input of this frame (set by the touch router and the keys).
+    float horizontalAxis = 0;
+    Vec2 rcsInput;
+
+    void Start() override;
+    void FixedUpdate() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    // The frame end: camera, roll, readouts, velocity marker (after the touch pass).
+    void FrameEnd();
+
+    void IniciateGameScene();
+    // Puts the design the Build scene handed over on the pad.
+    void LaunchFromBuild();
+
+    double GlobalTime() const override;
+    void AccelerateTime();
+    void DecelerateTime();
+    void EnterTimeWarpMode();
+    void ExitTimeWarpMode();
+    void ToggleThrottle();
+    // Moves the throttle lever by this much (0..1 scale), keeping on/off.
+    void MoveThrottle(float delta);
+    void SetThrottleLevel(float level);
+    // Engines first, then the next separator: the stage key.
+    void ActivateStage();
+    void SwitchVessel(parts::Vessel* newVessel);
+    void SetCameraDistance(float newDistance);
+    // Pinch and wheel: the distance times the factor, kept within the camera's range.
+    void ApplyZoom(float zoomDelta);
+    // Pan by a pixel delta (finger movement reversed), at most 50 m from the vessel.
+    void ApplyDraging(Vec2 deltaPixel, Vec2 screen);
+    // A tap on the world plane: uses the main vessel's part under it.
+    void ClickEmpty(Vec2 worldPos);
+
+    // Writes the running flight under the persistent save key.
+    void UpdatePersistantSave();
+
+    // Leaving the scene.
+    void Relaunch();
+    void BuildNew();
+    void ExitGameScene();
+    void OpenTutorial();
+
+    parts::FlightWorld* World() const { return world_.get(); }
+    // The flight's shared state; an empty one while there is no world (content failed to load).
+    parts::FlightState& State();
+    const parts::FlightState& State() const;
+    terrain::PlanetManager* Planets() const { return planets_.get(); }
+    const orbits::SolarSystem* System() const { return system_.get(); }
+    parts::VesselFlight* MainFlight() const;
+    bool HasMainVessel() const;
+    // The camera this controller places (the scene's, or its own in headless runs).
+    const render::Camera& GetCamera() const;
+    Vec2 Screen() const;
+
+    // PlanetHost.
+    std::vector<terrain::ChunkSet::Craft> Crafts() const override;
+    void UnloadCraft(std::size_t index) override;
+    orbits::Double3 PositionOffset() const override;
+    void SetPositionOffset(const orbits::Double3& offset) override;
+    void OffsetScenePosition(Vec2 change) override;
+    float CameraDistance() const override { return cameraDistanceGame; }
+    double FrameTime() const override;
+    void ShowMsg(const std::string& text) override;
+
+  private:
+    bool LoadContent(std::string* error);
+    void RegularUpdate();
+    void FrameStartWarp();
+    void SyncPlanet();
+    // The main craft for the orbit read-out, while it flies in real time.
+    std::optional<orbits::Engineer::CraftState> EngineerCraft() const;
+
+    std::unique_ptr<orbits::SolarSystem> system_;
+    std::unique_ptr<parts::PartDatabase> database_;
+    std::unique_ptr<terrain::TerrainCatalogue> terrains_;
+    std::unique_ptr<parts::FlightWorld> world_;
+    std::unique_ptr<terrain::PlanetManager> planets_;
+    std::unique_ptr<parts::Staging> staging_;
+    std::unique_ptr<render::Camera> ownCamera_;
+    parts::FlightState noWorld_;
+    orbits::Double3 planetOffset_;
+    bool contentLoaded_ = false;
+};
+
+}  // namespace apo::game

@@ -1,0 +1,362 @@
+#include "scenes/flight_scene/flight_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "design/part_data.h"
+#include "ui/part_drawing.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_camera.h"
+#include "game/ref.h"
+#include "orbits/solar_system.h"
+#include "parts/engine_module.h"
+#include "parts/fleet.h"
+#include "flight/flight_world.h"
+#include "parts/part.h"
+#include "parts/vessel.h"
+#include "flight/vessel_lifecycle.h"
+#include "platform/physics/body.h"
+#include "platform/render/camera.h"
+#include "terrain/planet_manager.h"
+
+namespace apo::game::flight {
+namespace {
+
+using engine::Vec2;
+using orbits::Double3;
+using render::Color;
+
+// Sorting layers of the world, back to front.
+constexpr int kSkyLayer = -100;
+constexpr int kStarLayer = -90;
+constexpr int kPlanetLayer = -50;
+constexpr int kTerrainLayer = 0;
+constexpr int kPadLayer = 1;
+constexpr int kFlameLayer = 4;
+constexpr int kPartLayer = 5;
+
+Color Lerp(Color a, Color b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
+}
+
+Color FromArray(const std::array<float, 4>& c) {
+    return {c[0], c[1], c[2], c[3]};
+}
+
+void DrawSky(render::DrawList& list, const render::Camera& camera, Vec2 screen, Color color) {
+    render::Mesh m;
+    const Vec2 corners[4] = {{0, 0}, {screen.x, 0}, {screen.x, screen.y}, {0, screen.y}};
+    for (Vec2 c : corners) {
+        // A little beyond the corners, so no edge shows while the camera rolls.
+        const Vec2 outward{(c.x - screen.x / 2) * 1.5f + screen.x / 2,
+                           (c.y - screen.y / 2) * 1.5f + screen.y / 2};
+        m.vertices.push_back({camera.ScreenToWorldPlane(outward, 0), color, {}});
+    }
+    m.indices = {0, 1, 2, 0, 2, 3};
+    m.sorting = {kSkyLayer, 0};
+    list.Add(std::move(m));
+}
+
+// Fixed stars on the screen, brighter as the sky darkens. A small generator keeps them in
+// the same places every frame and every run.
+void DrawStars(render::DrawList& list, const render::Camera& camera, Vec2 screen, float alpha) {
+    if (alpha <= 0.01f) return;
+    std::uint32_t state = 0x9e3779b9u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return float(state & 0xffffff) / float(0x1000000);
+    };
+    render::Mesh m;
+    const float extent = std::max(screen.x, screen.y) * 1.2f;
+    const Vec2 centre = screen * 0.5f;
+    const float turn = 100.0f - camera.roll;  // the backdrop keeps its own rotation in the world
+    for (int i = 0; i < 260; ++i) {
+        Vec2 p{(next() - 0.5f) * extent, (next() - 0.5f) * extent};
+        const float size = 1.0f + next() * 2.2f;
+        const float bright = (0.45f + next() * 0.55f) * alpha;
+        p = centre + RotateDeg(p, turn);
+        if (p.x < -4 || p.y < -4 || p.x > screen.x + 4 || p.y > screen.y + 4) continue;
+        const Color c{0.9f, 0.93f, 1, bright};
+        const int base = int(m.vertices.size());
+        for (Vec2 d : {Vec2{-size, -size}, Vec2{size, -size}, Vec2{size, size}, Vec2{-size, size}})
+            m.vertices.push_back({camera.ScreenToWorldPlane(p + d * 0.5f, 0), c, {}});
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    m.sorting = {kStarLayer, 0};
+    list.Add(std::move(m));
+}
+
+void DrawTerrain(render::DrawList& list, const terrain::PlanetManager& planets,
+                 float cameraDistance, const Double3& offset) {
+    const orbits::CelestialBodyData* body = planets.loadedPlanet();
+    if (!body) return;
+    const bool air = body->atmosphereData.hasAtmosphere;
+    // Under air the body colour shows through soil; airless ground is bare rock of that colour.
+    const Color tint = FromArray(body->terrainData.terrainColor);
+    const Color ground = air ? Lerp(tint, Color{0.45f, 0.36f, 0.25f, 1}, 0.7f) : tint;
+    const Color deep = Lerp(ground, Color{0.05f, 0.05f, 0.06f, 1}, 0.65f);
+    for (const terrain::Chunk* chunk : planets.chunks().activeChuncks()) {
+        if (!chunk || !chunk->chunckNode.active) continue;
+        const terrain::Chunk::Node& node = chunk->chunckNode;
+        const terrain::TerrainMesh& mesh = node.mesh;
+        if (mesh.vertices.empty()) continue;
+        // Detached chunks sit in the scene; the rest hang under the holder at -offset, which is
+        // added in double so that coarse chunks far from the origin stay put.
+        Double3 at = node.detached
+                         ? Double3{node.localPosition.x, node.localPosition.y, 0}
+                         : Double3{node.localPosition.x, node.localPosition.y, 0} - offset;
+        render::Mesh m;
+        m.vertices.reserve(mesh.vertices.size());
+        for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+            const auto& v = mesh.vertices[i];
+            const float surface = i < mesh.uv1.size() ? mesh.uv1[i].y : 1;
+            const Double3 p = at + Double3{v.x, v.y, 0};
+            m.vertices.push_back({{float(p.x), float(p.y)}, Lerp(deep, ground, surface), {}});
+        }
+        m.indices = mesh.triangles;
+        m.sorting = {kTerrainLayer, mesh.orderInLayer};
+        // The surface itself as a band of topsoil, grassy where there is air.
+        render::Line rim;
+        for (std::size_t i = 1; i < m.vertices.size(); ++i)
+            rim.points.push_back(m.vertices[i].position);
+        rim.width = std::max(0.4f, cameraDistance * 0.012f);
+        rim.color = air ? Lerp(tint, Color{0.35f, 0.62f, 0.3f, 1}, 0.7f)
+                        : Lerp(ground, Color{1, 1, 1, 1}, 0.25f);
+        rim.sorting = {kTerrainLayer, mesh.orderInLayer + 1};
+        list.Add(std::move(m));
+        list.Add(std::move(rim));
+    }
+}
+
+void DrawPad(render::DrawList& list, const Controller& c) {
+    const auto* body = c.loadedPlanet;
+    if (!body || body->bodyName != c.startAdress) return;
+    const double R = body->radius;
+    const double angle0 = std::atan2(std::sqrt(std::max(0.0, R * R - 450.0 * 450.0)), -450.0);
+    const double r = R + (c.World() ? c.World()->TerrainHeightAt(*body, angle0 * 57.29578) : 0);
+    const Double3 top{-450.0, std::sqrt(std::max(0.0, r * r - 450.0 * 450.0)), 0};
+    const Double3 s = top - c.State().positionOffset;
+    const Vec2 p{float(s.x), float(s.y)};
+    const float angle = float(std::atan2(top.y, top.x) * 57.29578) - 90;
+    auto at = [&](Vec2 local) { return p + RotateDeg(local, angle); };
+    render::Mesh m;
+    const Color deck{0.42f, 0.44f, 0.47f, 1}, base{0.22f, 0.23f, 0.25f, 1};
+    m.vertices = {{at({-14, -8}), base, {}},
+                  {at({14, -8}), base, {}},
+                  {at({12, 0}), deck, {}},
+                  {at({-12, 0}), deck, {}}};
+    m.indices = {0, 1, 2, 0, 2, 3};
+    m.sorting = {kPadLayer, 0};
+    list.Add(std::move(m));
+    render::Line stripe;
+    stripe.points = {at({-12, -0.3f}), at({12, -0.3f})};
+    stripe.width = 0.5f;
+    stripe.color = Color{0.95f, 0.75f, 0.2f, 1};
+    stripe.sorting = {kPadLayer, 1};
+    list.Add(std::move(stripe));
+}
+
+// Moves the items a picture drew (at the part's origin) onto the vessel.
+void AppendPlaced(render::DrawList& out, const render::DrawList& art, const engine::Affine2& m,
+                  int order) {
+    for (const auto& item : art.Ordered()) {
+        if (item.kind == render::DrawList::Item::Kind::Mesh) {
+            render::Mesh mesh = art.Meshes()[item.index];
+            mesh.transform = m * mesh.transform;
+            mesh.sorting = {kPartLayer, order + mesh.sorting.order};
+            out.Add(std::move(mesh));
+        } else if (item.kind == render::DrawList::Item::Kind::Line) {
+            render::Line line = art.Lines()[item.index];
+            for (Vec2& p : line.points) p = m.Apply(p);
+            line.sorting = {kPartLayer, order + line.sorting.order};
+            out.Add(std::move(line));
+        }
+    }
+}
+
+void DrawFlame(render::DrawList& list, Vec2 nozzle, Vec2 down, float length, float width,
+               float heightAlpha) {
+    const Vec2 side{-down.y, down.x};
+    auto add = [&](float len, float w, Color inner, Color outer, int order) {
+        render::Mesh m;
+        m.vertices = {{nozzle + side * (w / 2), inner, {}},
+                      {nozzle - side * (w / 2), inner, {}},
+                      {nozzle + down * len, outer, {}}};
+        m.sorting = {kFlameLayer, order};
+        list.Add(std::move(m));
+    };
+    add(length, width, Color{1, 0.62f, 0.18f, 0.95f}, Color{1, 0.3f, 0.05f, 0}, 0);
+    add(length * 0.55f, width * 0.6f, Color{1, 0.95f, 0.7f, 1}, Color{1, 0.8f, 0.3f, 0}, 1);
+    // The plume that spreads in thick air; in vacuum only the core shows.
+    if (heightAlpha > 0)
+        add(length * 0.8f, width * 1.5f, Color{1, 0.55f, 0.15f, 0.8f * heightAlpha},
+            Color{1, 0.4f, 0.1f, 0}, -1);
+}
+
+void DrawVessels(render::DrawList& list, const Controller& c) {
+    const parts::FlightWorld* world = c.World();
+    if (!world) return;
+    const float heightAlpha =
+        c.loadedPlanet && c.loadedPlanet->atmosphereData.atmosphereHeightKm == 30
+            ? std::clamp((1 - c.view.skyFade) * 1.5f, 0.0f, 1.0f)
+            : 0.0f;
+    // Parts are lit less in thick air: the part intensity runs from the body's shadow
+    // intensity on the ground to 1.7 at the top of the atmosphere, shown here as a tint.
+    Color light = Color::White();
+    if (c.loadedPlanet && c.loadedPlanet->atmosphereData.hasAtmosphere) {
+        const float shadow = c.loadedPlanet->atmosphereData.shadowIntensity;
+        const float f = c.view.skyFade - 1;
+        const float intensity = shadow + (1.7f - shadow) * (f * f * f + 1);
+        const float k = 1.7f > shadow ? (intensity - shadow) / (1.7f - shadow) : 1.0f;
+        const float v = 0.8f + 0.2f * std::clamp(k, 0.0f, 1.0f);
+        light = Color{v, v, v, 1};
+    }
+    int order = 0;
+    render::DrawList art;
+    for (const auto& vessel : world->GetFleet().Vessels()) {
+        const physics::Body* body = vessel->Body();
+        if (!body) continue;
+        // On rails the body may lag the conic: draw where the conic says the craft is.
+        Vec2 shift{0, 0};
+        if (parts::VesselFlight* f = world->FlightOf(vessel.get());
+            f && f->state != parts::VesselFlight::State::RealTime) {
+            if (f->state == parts::VesselFlight::State::OnRailsUnloaded ||
+                f->state == parts::VesselFlight::State::StationaryUnloaded)
+                continue;
+            const Double3 s = f->GetGlobalPosition() - c.State().positionOffset;
+            shift = Vec2{float(s.x), float(s.y)} - body->WorldCenter();
+        }
+        const float angle = body->AngleDeg();
+        for (const parts::Part* part : vessel->partsManager.parts) {
+            if (!part || !part->active || !part->partData || !part->partData->partTemplate)
+                continue;
+            const auto& tpl = *part->partData->partTemplate;
+            art.Clear();
+            design::ArtPlacement placement;
+            placement.orientation = part->orientation;
+            placement.scale = tpl.scale;
+            placement.tint = light;
+            design::DrawArt(art, tpl.visual, placement);
+            const Vec2 origin = body->LocalToWorld(part->localPosition) + shift;
+            AppendPlaced(list, art, engine::Affine2::FromTRS(origin, angle, {1, 1}), order);
+            order += 20;
+            for (const auto& module : part->modules) {
+                const auto* engine = dynamic_cast<const parts::EngineModule*>(module.get());
+                if (!engine || !engine->engineOn.boolValue) continue;
+                const float throttle = engine->throttle.FloatValue();
+                if (!(throttle > 0) || c.State().timeWarping) continue;
+                const Vec2 down = RotateDeg(part->orientation.Apply(Vec2{0, -1}), angle);
+                const float length = std::max(1.5f, engine->flameLenght) * (0.6f + 0.4f * throttle);
+                const Vec2 flicker = engine->flameRandomizer.Scale();
+                DrawFlame(list, origin + down * 0.1f, down, length * 1.6f * flicker.y,
+                          0.9f * flicker.x, heightAlpha);
+            }
+        }
+    }
+}
+
+// Far view: every body as a disc in scaled space around the loaded one.
+void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::Camera& camera) {
+    const orbits::SolarSystem* system = c.System();
+    const auto* loaded = c.loadedPlanet;
+    if (!system || !loaded) return;
+    const double t = c.GlobalTime();
+    const Double3 centre = loaded->GetSolarSystemPosition(t);
+    // World units of one pixel at the plane.
+    const float pixelScale = 1 / std::max(1e-20f, camera.PixelsPerUnit(camera.Distance()));
+    int order = 0;
+    for (const orbits::CelestialBodyData* body : system->bodies()) {
+        const Double3 p = (body->GetSolarSystemPosition(t) - centre) * kScaledSpaceScale;
+        const float r = std::max(float(body->radius * kScaledSpaceScale), pixelScale * 2.5f);
+        const Vec2 at{float(p.x), float(p.y)};
+        const Color fill = FromArray(body->terrainData.mapColor);
+        const int segments = 72;
+        auto disc = [&](float radius, Color inner, Color rim, int o) {
+            render::Mesh m;
+            m.vertices.push_back({at, inner, {}});
+            for (int i = 0; i <= segments; ++i) {
+                const float a = float(i) / segments * 6.2831853f;
+                m.vertices.push_back(
+                    {{at.x + radius * std::cos(a), at.y + radius * std::sin(a)}, rim, {}});
+            }
+            for (int i = 1; i <= segments; ++i) m.indices.insert(m.indices.end(), {0, i, i + 1});
+            m.sorting = {kPlanetLayer, o};
+            list.Add(std::move(m));
+        };
+        if (body->atmosphereData.hasAtmosphere && body->atmosphereData.atmosphereHeightM > 0) {
+            const float h = float((body->radius + body->atmosphereData.atmosphereHeightM * 3) *
+                                  kScaledSpaceScale);
+            const Color glow = FromArray(body->atmosphereData.closeColor);
+            disc(h, glow.WithAlpha(0.5f), glow.WithAlpha(0), order++);
+        }
+        disc(r, fill, Lerp(fill, Color{0, 0, 0, 1}, 0.35f), order++);
+        // Names of the bodies that are small on the screen.
+        const Vec3 screenAt = camera.WorldToScreen({at.x, at.y, 0});
+        if (r < pixelScale * 60 && screenAt.z > 0) {
+            render::Text name;
+            name.space = render::Space::Screen;
+            name.text = body->bodyName;
+            name.position = {screenAt.x + r / pixelScale + 6, screenAt.y + 4, 0};
+            name.size = 22;
+            name.valign = render::Text::VAlign::Bottom;
+            name.color = Lerp(fill, Color{1, 1, 1, 1}, 0.5f).WithAlpha(0.9f);
+            name.sorting = {kPlanetLayer, 0};
+            list.Add(std::move(name));
+        }
+    }
+    // The craft as a marker that keeps its size on the screen.
+    if (parts::VesselFlight* main = c.MainFlight()) {
+        const Double3 g = main->GetGlobalPosition() * kScaledSpaceScale;
+        const Vec2 p{float(g.x), float(g.y)};
+        // A small ring, so the body under it still shows.
+        render::Line ring;
+        for (int i = 0; i < 16; ++i) {
+            const float a = float(i) / 16 * 6.2831853f;
+            ring.points.push_back(
+                {p.x + pixelScale * 7 * std::cos(a), p.y + pixelScale * 7 * std::sin(a)});
+        }
+        ring.loop = true;
+        ring.width = pixelScale * 2;
+        ring.color = Color{0.5f, 1, 0.6f, 1};
+        ring.sorting = {kPartLayer, 0};
+        list.Add(std::move(ring));
+    }
+}
+
+}  // namespace
+
+render::Color SkyColor(const float close[4], bool hasAtmosphere, float fade) {
+    if (!hasAtmosphere) return Color{0, 0, 0, 1};
+    const Color ground{close[0], close[1], close[2], 1};
+    // Thins slowly low down and quickly near the top, like the air.
+    const float t = std::clamp(fade, 0.0f, 1.0f);
+    return Lerp(ground, Color{0, 0, 0, 1}, 1 - (1 - t) * (1 - t));
+}
+
+void DrawFlightWorld(render::DrawList& list, const Controller& c, const render::Camera& camera,
+                     Vec2 screen) {
+    const auto* body = c.loadedPlanet;
+    float close[4] = {0, 0, 0, 1};
+    bool air = false;
+    if (body) {
+        for (int i = 0; i < 4; ++i) close[i] = body->atmosphereData.closeColor[i];
+        air = body->atmosphereData.hasAtmosphere;
+    }
+    const float fade = c.view.farView ? 1.0f : c.view.skyFade;
+    DrawSky(list, camera, screen, SkyColor(close, air, fade));
+    DrawStars(list, camera, screen, std::clamp((fade - 0.35f) / 0.5f, 0.0f, 1.0f));
+    if (c.view.farView) {
+        DrawScaledSpace(list, c, camera);
+        return;
+    }
+    if (const terrain::PlanetManager* planets = c.Planets())
+        DrawTerrain(list, *planets, c.cameraDistanceGame, c.State().positionOffset);
+    DrawPad(list, c);
+    DrawVessels(list, c);
+}
+
+}  // namespace apo::game::flight

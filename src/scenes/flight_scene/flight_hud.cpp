@@ -1,0 +1,309 @@
+#include "scenes/flight_scene/flight_hud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_camera.h"
+#include "scenes/flight_scene/flight_input.h"
+#include "game/ref.h"
+#include "parts/resource_group.h"
+#include "parts/throttle.h"
+#include "parts/vessel.h"
+#include "flight/vessel_lifecycle.h"
+#include "ui/ui_widgets.h"
+
+namespace apo::game::flight {
+namespace {
+
+using Box = InputController::BoxCollider;
+using render::Color;
+
+constexpr const char* kMenuHolder = "Menu";
+constexpr const char* kRcsHolder = "RCS";
+// Pixels per icon unit of the gauge column, before the interface scale.
+constexpr float kIconUnit = 150;
+constexpr int kHudLayer = 10;
+
+Box MakeBox(std::string name, std::string caption, Vec2 anchor, Vec2 offset, Vec2 size,
+            std::function<void()> onClick = nullptr, std::string holder = "") {
+    Box b;
+    b.name = std::move(name);
+    b.caption = std::move(caption);
+    b.anchor = anchor;
+    b.offset = offset;
+    b.size = size;
+    b.onClick = std::move(onClick);
+    b.holder = std::move(holder);
+    return b;
+}
+
+void AddRect(render::DrawList& list, Vec2 min, Vec2 size, Color color, int order = 0) {
+    render::Mesh m;
+    m.space = render::Space::Screen;
+    m.vertices = {{min, color, {}},
+                  {{min.x + size.x, min.y}, color, {}},
+                  {min + size, color, {}},
+                  {{min.x, min.y + size.y}, color, {}}};
+    m.indices = {0, 1, 2, 0, 2, 3};
+    m.sorting = {kHudLayer, order};
+    list.Add(std::move(m));
+}
+
+void AddOutline(render::DrawList& list, Vec2 min, Vec2 size, Color color, float width, int order) {
+    list.Add(ScreenRectOutline(min, size, color, width, {kHudLayer, order}));
+}
+
+void AddTriangle(render::DrawList& list, Vec2 a, Vec2 b, Vec2 c, Color color, int order) {
+    render::Mesh m;
+    m.space = render::Space::Screen;
+    m.vertices = {{a, color, {}}, {b, color, {}}, {c, color, {}}};
+    m.sorting = {kHudLayer, order};
+    list.Add(std::move(m));
+}
+
+void AddText(render::DrawList& list, const std::string& text, Vec2 at, float size,
+             render::Text::Align align, render::Text::VAlign valign, Color color, int order = 5) {
+    render::Text t;
+    t.text = text;
+    t.position = {at.x, at.y, 0};
+    t.size = size;
+    t.align = align;
+    t.valign = valign;
+    t.color = color;
+    t.sorting = {kHudLayer, order};
+    // A dark copy behind, so the text reads over bright sky.
+    render::Text shadow = t;
+    shadow.position = {at.x + size * 0.06f, at.y - size * 0.06f, 0};
+    shadow.color = Color{0, 0, 0, 0.7f * color.a};
+    shadow.sorting.order = order - 1;
+    list.Add(shadow);
+    list.Add(t);
+}
+
+}  // namespace
+
+FuelIconLayout LayOutFuelIcons(const std::vector<parts::Resource::Type>& groupTypes) {
+    using Type = parts::Resource::Type;
+    FuelIconLayout layout;
+    std::vector<std::size_t> listed;
+    for (Type wanted : {Type::Fuel, Type::Power})
+        for (std::size_t i = 0; i < groupTypes.size(); ++i)
+            if (groupTypes[i] == wanted) listed.push_back(i);
+    float a = 0.08f;
+    for (std::size_t j = 0; j < listed.size(); ++j) {
+        const Type type = groupTypes[listed[j]];
+        if (j > 0 && type == Type::Power && groupTypes[listed[j - 1]] == Type::Fuel) a += 0.24f;
+        const float y = float(j) * 0.32f + a;
+        if (type == Type::Fuel) {
+            layout.fuelLabelShown = true;
+            layout.fuelLabelY = y + 0.28f;
+        } else {
+            layout.powerLabelShown = true;
+            layout.powerLabelY = y + 0.28f;
+        }
+        layout.icons.push_back({listed[j], type, y});
+    }
+    return layout;
+}
+
+VesselButtonsLayout LayOutVesselButtons(bool switchWanted, bool recoverPossible,
+                                        bool destroyPossible) {
+    VesselButtonsLayout layout;
+    layout.switchY = switchWanted ? -290.0f : 100.0f;
+    float y0 = switchWanted ? -344.0f : -290.0f;
+    if (recoverPossible) {
+        layout.recoverY = y0;
+        y0 -= 54;
+    }
+    if (destroyPossible) {
+        layout.destroyY = y0;
+        y0 -= 54;
+    }
+    layout.warpCounter = {4.5f, y0 + 2};
+    return layout;
+}
+
+void AddFlightButtons(FlightInput& input, Controller& c) {
+    Controller* controller = &c;
+    InputController::UIColliders menu{"Menu", {}};
+    menu.colliders.push_back(MakeBox(
+        "Menu Button", "菜单", {0.5f, 1}, {0, -55}, {150, 70},
+        [&input] { input.SetHolderActive(kMenuHolder, !input.HolderActive(kMenuHolder)); }));
+    menu.colliders.push_back(MakeBox(
+        "Relaunch Button", "重新发射", {0.5f, 1}, {0, -140}, {260, 70},
+        [controller] { controller->Relaunch(); }, kMenuHolder));
+    menu.colliders.push_back(MakeBox(
+        "Build New Button", "建造新火箭", {0.5f, 1}, {0, -220}, {260, 70},
+        [controller] { controller->BuildNew(); }, kMenuHolder));
+    menu.colliders.push_back(MakeBox(
+        "Exit Button", "退出", {0.5f, 1}, {0, -300}, {260, 70},
+        [controller] { controller->ExitGameScene(); }, kMenuHolder));
+    menu.colliders.push_back(MakeBox(
+        "Tutorial Button", "教程", {0.5f, 1}, {0, -380}, {260, 70},
+        [controller] { controller->OpenTutorial(); }, kMenuHolder));
+
+    InputController::UIColliders controls{"Controls", {}};
+    controls.colliders.push_back(MakeBox("Slower Button", "<<", {0, 1}, {65, -55}, {100, 70},
+                                         [controller] { controller->DecelerateTime(); }));
+    controls.colliders.push_back(MakeBox("Faster Button", ">>", {0, 1}, {175, -55}, {100, 70},
+                                         [controller] { controller->AccelerateTime(); }));
+    controls.colliders.push_back(MakeBox(input.leftArrow, "", {1, 0}, {-235, 85}, {120, 120}));
+    controls.colliders.push_back(MakeBox(input.rightArrow, "", {1, 0}, {-90, 85}, {120, 120}));
+    controls.colliders.push_back(MakeBox(kThrottleSlider, "", {0, 0}, {60, 265}, {80, 300}));
+    controls.colliders.push_back(MakeBox("Throttle Toggle", "油门", {0, 0}, {60, 62}, {100, 76},
+                                         [controller] { controller->ToggleThrottle(); }));
+    controls.colliders.push_back(
+        MakeBox(input.up, "", {1, 0}, {-162, 330}, {80, 80}, nullptr, kRcsHolder));
+    controls.colliders.push_back(
+        MakeBox(input.down, "", {1, 0}, {-162, 230}, {80, 80}, nullptr, kRcsHolder));
+    controls.colliders.push_back(
+        MakeBox(input.left, "", {1, 0}, {-250, 280}, {80, 80}, nullptr, kRcsHolder));
+    controls.colliders.push_back(
+        MakeBox(input.right, "", {1, 0}, {-74, 280}, {80, 80}, nullptr, kRcsHolder));
+    input.uIColliders = {std::move(menu), std::move(controls)};
+    input.SetHolderActive(kMenuHolder, false);
+    input.SetHolderActive(kRcsHolder, false);
+}
+
+void UpdateFlightButtons(FlightInput& input, const Controller& controller, Vec2 screen) {
+    input.screenSize = screen;
+    input.uiScale = std::max(0.4f, std::min(screen.x, screen.y) / 720.0f);
+    if (input.HolderActive(kRcsHolder) != controller.view.rcsOn)
+        input.SetHolderActive(kRcsHolder, controller.view.rcsOn);
+}
+
+namespace {
+
+void DrawButtons(render::DrawList& list, const FlightInput& input, const Controller& c, Vec2 screen,
+                 double now) {
+    const auto& hidden = input.HiddenHolders();
+    for (const auto& group : input.uIColliders) {
+        for (const Box& b : group.colliders) {
+            if (!b.active) continue;
+            if (!b.holder.empty() &&
+                std::find(hidden.begin(), hidden.end(), b.holder) != hidden.end())
+                continue;
+            if (b.name == kThrottleSlider) continue;
+            Vec2 min, size;
+            InputController::ColliderRect(b, screen, input.uiScale, min, size);
+            const bool held = (b.name == input.leftArrow && input.horizontalAxis < 0) ||
+                              (b.name == input.rightArrow && input.horizontalAxis > 0) ||
+                              (b.name == input.up && input.rcsInput.y > 0) ||
+                              (b.name == input.down && input.rcsInput.y < 0) ||
+                              (b.name == input.left && input.rcsInput.x < 0) ||
+                              (b.name == input.right && input.rcsInput.x > 0);
+            const bool glow = b.glowUntil > now;
+            const bool lit = b.name == "Throttle Toggle" && c.view.throttleOn;
+            Color face{0.08f, 0.1f, 0.16f, 0.6f};
+            if (lit) face = Color{0.2f, 0.65f, 0.3f, 0.85f};
+            if (held || glow) face = Color{0.95f, 0.75f, 0.3f, 0.85f};
+            AddRect(list, min, size, face);
+            AddOutline(list, min, size, Color{0.85f, 0.9f, 1, 0.8f}, 2 * input.uiScale, 1);
+            const Vec2 c = min + size * 0.5f;
+            const float s = std::min(size.x, size.y) * 0.3f;
+            const Color ink{0.95f, 0.97f, 1, 1};
+            if (b.name == input.leftArrow || b.name == input.left)
+                AddTriangle(list, {c.x - s, c.y}, {c.x + s, c.y - s}, {c.x + s, c.y + s}, ink, 2);
+            else if (b.name == input.rightArrow || b.name == input.right)
+                AddTriangle(list, {c.x + s, c.y}, {c.x - s, c.y + s}, {c.x - s, c.y - s}, ink, 2);
+            else if (b.name == input.up)
+                AddTriangle(list, {c.x, c.y + s}, {c.x - s, c.y - s}, {c.x + s, c.y - s}, ink, 2);
+            else if (b.name == input.down)
+                AddTriangle(list, {c.x, c.y - s}, {c.x + s, c.y + s}, {c.x - s, c.y + s}, ink, 2);
+            if (!b.caption.empty())
+                AddText(list, b.caption, c, 30 * input.uiScale, render::Text::Align::Center,
+                        render::Text::VAlign::Middle, ink);
+        }
+    }
+}
+
+void DrawThrottle(render::DrawList& list, const FlightInput& input, const Controller& c,
+                  Vec2 screen) {
+    const auto& groups = input.uIColliders;
+    for (const auto& group : groups)
+        for (const Box& b : group.colliders) {
+            if (b.name != kThrottleSlider) continue;
+            Vec2 min, size;
+            InputController::ColliderRect(b, screen, input.uiScale, min, size);
+            AddRect(list, min, size, Color{0.08f, 0.1f, 0.16f, 0.6f});
+            const float level = std::clamp(c.view.throttleRaw, 0.0f, 1.0f);
+            const Color fill = c.view.throttleOn ? Color{0.35f, 0.9f, 0.45f, 0.9f}
+                                                 : Color{0.55f, 0.6f, 0.65f, 0.8f};
+            const float pad = 6 * input.uiScale;
+            AddRect(list, {min.x + pad, min.y + pad},
+                    {size.x - 2 * pad, (size.y - 2 * pad) * level}, fill, 1);
+            AddOutline(list, min, size, Color{0.85f, 0.9f, 1, 0.8f}, 2 * input.uiScale, 2);
+            AddText(list, parts::ThrottlePercentText(c.view.throttleRaw),
+                    {min.x + size.x / 2, min.y + size.y + 8 * input.uiScale}, 28 * input.uiScale,
+                    render::Text::Align::Center, render::Text::VAlign::Bottom,
+                    Color{0.95f, 0.97f, 1, 1});
+        }
+}
+
+void DrawFuel(render::DrawList& list, const FlightInput& input, const Controller& c) {
+    const parts::Vessel* main = c.State().mainVessel;
+    if (!main) return;
+    std::vector<parts::Resource::Type> types;
+    for (const auto& g : main->partsManager.resourceGrups) types.push_back(g->resourceType);
+    const FuelIconLayout layout = LayOutFuelIcons(types);
+    const float unit = kIconUnit * input.uiScale;
+    const Vec2 base{125 * input.uiScale, 120 * input.uiScale};
+    const Vec2 barSize{unit * 1.1f, unit * 0.2f};
+    for (const auto& icon : layout.icons) {
+        const auto& group = *main->partsManager.resourceGrups[icon.group];
+        const Vec2 at{base.x, base.y + icon.y * unit};
+        AddRect(list, at, barSize, Color{0.08f, 0.1f, 0.16f, 0.6f});
+        const float p = float(std::clamp(group.resourcePercent, 0.0, 1.0));
+        const Color fill = icon.type == parts::Resource::Type::Power ? Color{0.4f, 0.75f, 1, 0.9f}
+                                                                     : Color{1, 0.7f, 0.25f, 0.9f};
+        AddRect(list, at, {barSize.x * p, barSize.y}, fill, 1);
+        AddOutline(list, at, barSize, Color{0.85f, 0.9f, 1, 0.7f}, 1.5f * input.uiScale, 2);
+    }
+    const Color ink{0.95f, 0.97f, 1, 1};
+    if (layout.fuelLabelShown)
+        AddText(list, "燃料", {base.x, base.y + (layout.fuelLabelY - 0.06f) * unit},
+                24 * input.uiScale, render::Text::Align::Left, render::Text::VAlign::Bottom, ink);
+    if (layout.powerLabelShown)
+        AddText(list, "电力", {base.x, base.y + (layout.powerLabelY - 0.06f) * unit},
+                24 * input.uiScale, render::Text::Align::Left, render::Text::VAlign::Bottom, ink);
+}
+
+void DrawVelocityArrow(render::DrawList& list, const Controller& c, Vec2 screen, float scale) {
+    const VelocityMarker& m = c.view.velocityMarker;
+    if (!m.shown) return;
+    const Vec2 p = PixelOfCameraPoint(m.position, screen, c.view.fieldOfView);
+    const float s = 22 * scale;
+    const float r = m.rotationDeg;
+    auto at = [&](Vec2 local) { return p + RotateDeg(local, r); };
+    AddTriangle(list, at({0, s}), at({-s * 0.7f, -s * 0.6f}), at({s * 0.7f, -s * 0.6f}),
+                Color{0.45f, 1, 0.55f, 0.9f}, 3);
+}
+
+}  // namespace
+
+void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Controller& c,
+                   Vec2 screen, double now) {
+    const float scale = input.uiScale;
+    const Color ink{0.95f, 0.97f, 1, 1};
+    const Vec2 topRight{screen.x - 20 * scale, screen.y - 20 * scale};
+    AddText(list, c.view.readout, topRight, 30 * scale, render::Text::Align::Right,
+            render::Text::VAlign::Top, ink);
+    const VesselButtonsLayout column = LayOutVesselButtons(false, false, false);
+    if (c.State().timeWarping && !c.view.warpCounter.empty()) {
+        AddText(list, c.view.warpCounter,
+                {topRight.x, screen.y + (column.warpCounter.y + 80) * scale}, 30 * scale,
+                render::Text::Align::Right, render::Text::VAlign::Top, Color{1, 0.85f, 0.4f, 1});
+    }
+    DrawButtons(list, input, c, screen, now);
+    DrawThrottle(list, input, c, screen);
+    DrawFuel(list, input, c);
+    DrawVelocityArrow(list, c, screen, scale);
+    // The faster button's colour says whether warp may start.
+    if (!c.view.warpAllowed)
+        AddText(list, "×", {175 * scale + 40 * scale, screen.y - 30 * scale}, 22 * scale,
+                render::Text::Align::Center, render::Text::VAlign::Middle, Color{1, 0.4f, 0.35f, 1},
+                8);
+}
+
+}  // namespace apo::game::flight

@@ -1,0 +1,78 @@
+#include "scenes/flight_scene/flight_input.h"
+
+#include <cmath>
+
+#include "scenes/flight_scene/controller.h"
+#include "game/ref.h"
+#include "platform/input/input.h"
+
+namespace apo::game::flight {
+namespace {
+
+float Distance(Vec2 a, Vec2 b) {
+    const Vec2 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+// Throttle lever steps per frame held on the keyboard.
+constexpr float kKeyThrottleRate = 0.01f;
+
+}  // namespace
+
+FlightInput::FlightInput(Controller& controller) : controller_(controller) {
+    thisScene = SceneType::Game;
+}
+
+void FlightInput::Frame(const input::Input& input, double now) {
+    const auto& touches = input.Touches();
+    // The pinch of the pair formed in an earlier frame, read before the pass moves the
+    // fingers' last positions on.
+    const input::Touch* a = nullptr;
+    const input::Touch* b = nullptr;
+    if (FindPinchPair(touches, a, b)) {
+        const float before = Distance(touchesInfo[zoomFinger1].lastFingerPosPixel,
+                                      touchesInfo[zoomFinger2].lastFingerPosPixel);
+        const float now2 = Distance(a->position, b->position);
+        if (before > 0 && now2 > 0) controller_.ApplyZoom(PinchZoomFactor(before, now2));
+    }
+    ProcessFrame(touches, now, 0);
+    if (input.WheelDelta() != 0) controller_.ApplyZoom(WheelZoomFactor(input.WheelDelta()));
+    Keys(input);
+    controller_.horizontalAxis = horizontalAxis;
+    controller_.rcsInput = rcsInput;
+}
+
+void FlightInput::Keys(const input::Input& input) {
+    if (input.GetKey("left") || input.GetKey("a")) horizontalAxis = -1;
+    if (input.GetKey("right") || input.GetKey("d")) horizontalAxis = 1;
+    if (controller_.State().timeWarping && (input.GetKeyDown("left") || input.GetKeyDown("right") ||
+                             input.GetKeyDown("a") || input.GetKeyDown("d")))
+        controller_.ShowMsg("Cannot turn while time warping");
+    if (input.GetKey("left_shift") || input.GetKey("w")) controller_.MoveThrottle(kKeyThrottleRate);
+    if (input.GetKey("left_ctrl") || input.GetKey("s")) controller_.MoveThrottle(-kKeyThrottleRate);
+    if (input.GetKeyDown("z")) controller_.SetThrottleLevel(1);
+    if (input.GetKeyDown("x")) controller_.SetThrottleLevel(0);
+    if (input.GetKeyDown("t")) controller_.ToggleThrottle();
+    if (input.GetKeyDown("space")) controller_.ActivateStage();
+    if (input.GetKeyDown(".") || input.GetKeyDown("]")) controller_.AccelerateTime();
+    if (input.GetKeyDown(",") || input.GetKeyDown("[")) controller_.DecelerateTime();
+    if (input.GetKeyDown("escape")) controller_.ExitGameScene();
+}
+
+void FlightInput::HoldButtonFlight(int fingerId, const input::Touch& touch) {
+    if (!IsTracked(fingerId) || touchesInfo[fingerId].touchDownButton != kThrottleSlider) return;
+    const float dy = touchesInfo[fingerId].lastFingerPosPixel.y - touch.position.y;
+    if (dy == 0 || !controller_.HasMainVessel()) return;
+    // Pixels are scaled to the interface so the slider feels the same on every screen.
+    controller_.MoveThrottle(dy / (-kThrottleSlidePixels * uiScale));
+}
+
+void FlightInput::ClickEmpty(Vec2 worldPos) {
+    controller_.ClickEmpty(worldPos);
+}
+
+void FlightInput::ApplyDraging(Vec3 delta) {
+    controller_.ApplyDraging({delta.x, delta.y}, screenSize);
+}
+
+}  // namespace apo::game::flight

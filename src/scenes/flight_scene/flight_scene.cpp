@@ -1,0 +1,62 @@
+#include "scenes/flight_scene/flight_scene.h"
+
+#include <memory>
+
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_draw.h"
+#include "scenes/flight_scene/flight_hud.h"
+#include "scenes/flight_scene/flight_input.h"
+#include "game/ref.h"
+#include "ui/warning.h"
+#include "platform/engine/node.h"
+#include "platform/engine/scene.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+
+namespace apo::game {
+namespace {
+
+// After every Update: the touch pass, the controller's frame end, then the drawing.
+class FlightView : public engine::Behaviour {
+  public:
+    explicit FlightView(Controller* controller) : controller_(controller) {}
+
+    void Start() override {
+        input_ = std::make_unique<flight::FlightInput>(*controller_);
+        input_->blocked = [] { return Ref::warning && Ref::warning->Visible(); };
+        input_->timeWarping = [c = controller_] { return c->State().timeWarping; };
+        flight::AddFlightButtons(*input_, *controller_);
+        Ref::inputController = input_.get();
+    }
+
+    void LateUpdate() override {
+        const Vec2 screen = controller_->Screen();
+        flight::UpdateFlightButtons(*input_, *controller_, screen);
+        input_->camera = &controller_->GetCamera();
+        if (auto* in = GetServices().Get<input::Input>()) input_->Frame(*in, Time().time);
+        controller_->FrameEnd();
+        auto* list = GetServices().Get<render::DrawList>();
+        if (!list) return;
+        flight::DrawFlightWorld(*list, *controller_, controller_->GetCamera(), screen);
+        flight::DrawFlightHud(*list, *input_, *controller_, screen, Time().time);
+    }
+
+    void OnDestroy() override {
+        if (Ref::inputController == input_.get()) Ref::inputController = nullptr;
+    }
+
+  private:
+    Controller* controller_;
+    std::unique_ptr<flight::FlightInput> input_;
+};
+
+}  // namespace
+
+Controller* PopulateFlightScene(engine::Scene& scene) {
+    Controller* controller = scene.CreateNode("Controller")->AddComponent<Controller>();
+    scene.CreateNode("Flight View")->AddComponent<FlightView>(controller);
+    return controller;
+}
+
+}  // namespace apo::game

@@ -1,0 +1,93 @@
+#include "scenes/flight_scene/flight_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ui/text_format.h"
+
+namespace apo::game::flight {
+namespace {
+
+// A binary double may sit this far (relative) below the decimal it was meant to be.
+constexpr double kDecimalSlack = 1e-9;
+
+std::string Fixed(double x, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, x);
+    return buffer;
+}
+
+}  // namespace
+
+double TruncateDecimals(double x, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = x * scale;
+    return std::floor(scaled + kDecimalSlack * std::max(1.0, std::fabs(scaled))) / scale;
+}
+
+std::string RoundUI(double value) {
+    if (std::isinf(value) && value > 0) return "";
+    if (!(value >= 0)) value = 0;
+    double shown = value;
+    int decimals = 0;
+    const char* unit = "m";
+    if (value < 100) {
+        decimals = 1;
+    } else if (value < 10000) {
+        decimals = 0;
+    } else if (value < 100000000) {
+        shown = value / 1000;
+        decimals = 1;
+        unit = "km";
+    } else {
+        shown = value / 1000000;
+        decimals = 2;
+        unit = "Mm";
+    }
+    return Fixed(TruncateDecimals(shown, decimals), decimals) + unit;
+}
+
+std::string SpeedText(double velocity) {
+    if (!std::isfinite(velocity) || velocity < 0) velocity = 0;
+    const double tenths = TruncateDecimals(velocity, 1) * 10;
+    const long long whole = static_cast<long long>(std::floor(tenths / 10 + kDecimalSlack));
+    const int decimal = static_cast<int>(std::llround(tenths) % 10);
+    std::string text = std::to_string(whole);
+    if (velocity < 100 && (whole != 0 || decimal != 0)) text += "." + std::to_string(decimal);
+    return text;
+}
+
+std::string ReadoutText(const Readout& r) {
+    std::string text = r.terrainHeight ? "高度 (地形 ): " : "高度: ";
+    text += RoundUI(std::max(0.0, r.height));
+    text += "\n 速度 : " + SpeedText(r.velocity) + "m/s";
+    if (r.orbitInfo) {
+        const double apo = r.orbit[0], peri = r.orbit[1], ecc = r.orbit[2];
+        text +=
+            "\n 远重心点: " + (std::isinf(apo) ? std::string("0.0m") : RoundUI(std::max(0.0, apo)));
+        text += "\n 近重心点: " + RoundUI(std::max(0.0, peri));
+        text += "\n 离心率: " + Fixed(std::isfinite(ecc) ? ecc : 0.0, 2);
+    }
+    return text;
+}
+
+std::string WarpRateText(int rate) {
+    return std::to_string(rate) + "x 时间加速";
+}
+
+std::string KmText(double km) {
+    if (!std::isfinite(km)) return "0";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6g", km);
+    return buffer;
+}
+
+std::string LowWarpRefusalText(double minTimewarpHeightKm) {
+    return KmText(minTimewarpHeightKm) + "km以下的高度不能改变时间速率";
+}
+
+std::string WarpStoppedText(double minTimewarpHeightKm) {
+    return "无法在此高度以下改变时间速率: " + KmText(minTimewarpHeightKm) + "km";
+}
+
+}  // namespace apo::game::flight

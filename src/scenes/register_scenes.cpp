@@ -1,0 +1,49 @@
+#include "scenes/register_scenes.h"
+
+#include "scenes/build_scene/build_scene.h"
+#include "scenes/flight_scene/flight_scene.h"
+#include "game/ref.h"
+#include "ui/feedback_view.h"
+#include "scenes/main_menu.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/node.h"
+#include "platform/log/log.h"
+
+namespace apo::game {
+namespace {
+
+// Every scene has one message line and one dialog; the scene's own objects come after them.
+FeedbackView* AddFeedback(engine::Scene& scene) {
+    return scene.CreateNode("Feedback")->AddComponent<FeedbackView>();
+}
+
+void StartScene(engine::Scene& scene, SceneType type) {
+    FeedbackView* feedback = AddFeedback(scene);
+    Ref::SceneObjects objects;
+    objects.warning = &feedback->dialog;
+    objects.currentScene = type;
+    Ref::SceneStart(objects);
+    log::Info("scene ", SceneName(type), " started (last scene ", SceneName(Ref::lastScene), ")");
+}
+
+}  // namespace
+
+void RegisterScenes(engine::Engine& engine) {
+    Ref::sceneLoader = [&engine](std::string_view name) { engine.RequestLoad(name); };
+    engine.GetHooks().sceneUnloading = [](engine::Scene&) { Ref::ClearSceneObjects(); };
+    auto& registry = engine.Registry();
+    registry.Register("MainMenu", [](engine::Scene& scene) {
+        StartScene(scene, SceneType::MainMenu);
+        scene.CreateNode("MainMenu")->AddComponent<MainMenu>();
+    });
+    registry.Register("Build", [](engine::Scene& scene) {
+        StartScene(scene, SceneType::Build);
+        design::PopulateBuildScene(scene);
+    });
+    registry.Register("Game", [](engine::Scene& scene) {
+        StartScene(scene, SceneType::Game);
+        PopulateFlightScene(scene);
+    });
+}
+
+}  // namespace apo::game

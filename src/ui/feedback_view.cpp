@@ -1,0 +1,128 @@
+#include "ui/feedback_view.h"
+
+#include <algorithm>
+
+#include "game/ref.h"
+#include "ui/ui_widgets.h"
+#include "platform/input/input.h"
+#include "platform/render/draw_list.h"
+
+namespace apo::game {
+
+void FeedbackView::Awake() {
+    MsgController::main = &messages;
+}
+
+void FeedbackView::OnDestroy() {
+    if (MsgController::main == &messages) MsgController::main = nullptr;
+    if (Ref::warning == &dialog) Ref::warning = nullptr;
+}
+
+float FeedbackView::Scale() const {
+    const Vec2 screen = ScreenSize(GetServices());
+    const auto size = dialog.WindowSize();
+    const float widest = std::max({size.x, static_cast<float>(dialog.ButtonSize()) * 2, 1.0f});
+    return std::min(1.0f, (screen.x - 40) / widest);
+}
+
+engine::Vec2 FeedbackView::DialogCenter() const {
+    const Vec2 screen = ScreenSize(GetServices());
+    return {screen.x / 2, screen.y * 0.55f};
+}
+
+FeedbackView::Rect FeedbackView::ConfirmRect() const {
+    const float s = Scale();
+    const Vec2 c = DialogCenter();
+    const float halfHeight = dialog.WindowSize().y * s / 2;
+    const Vec2 size{dialog.ButtonSize() * s, Warning::hitBoxHeight * s};
+    // The confirm box extends to the right of the anchor below the question, cancel to the left.
+    const float anchorX = c.x + dialog.ConfirmHitOffsetX() * s;
+    return {{anchorX - size.x / 2, c.y - halfHeight - size.y - 10 * s}, size};
+}
+
+FeedbackView::Rect FeedbackView::CancelRect() const {
+    Rect r = ConfirmRect();
+    const float s = Scale();
+    r.min.x += (dialog.CancelHitOffsetX() - dialog.ConfirmHitOffsetX()) * s;
+    return r;
+}
+
+void FeedbackView::Update() {
+    dialog.Update(Time().deltaTime);
+    auto* input = GetServices().Get<input::Input>();
+    if (!input || !dialog.Visible()) return;
+    // On a keyboard, Enter confirms and Escape cancels, as the two buttons do.
+    if (input->GetKeyDown("return") || input->GetKeyDown("keypad_enter")) dialog.Confirm();
+    if (input->GetKeyDown("escape")) dialog.Cancel();
+    for (const auto& touch : input->Touches()) {
+        if (touch.fingerId < 0 || touch.fingerId >= 5) continue;
+        int& pressed = pressed_[touch.fingerId];
+        if (touch.phase == input::Touch::Phase::Began) {
+            pressed = ConfirmRect().Contains(touch.position)  ? 1
+                      : CancelRect().Contains(touch.position) ? 2
+                                                              : 0;
+        } else if (touch.phase == input::Touch::Phase::Ended) {
+            if (pressed == 1 && ConfirmRect().Contains(touch.position)) dialog.Confirm();
+            if (pressed == 2 && CancelRect().Contains(touch.position)) dialog.Cancel();
+            pressed = 0;
+        } else if (touch.phase == input::Touch::Phase::Canceled) {
+            pressed = 0;
+        }
+    }
+}
+
+void FeedbackView::LateUpdate() {
+    messages.EndOfFrame(Time().deltaTime);
+    auto* list = GetServices().Get<render::DrawList>();
+    if (!list) return;
+    const Vec2 screen = ScreenSize(GetServices());
+    constexpr int kOrder = 1000;  // above every other interface element
+
+    if (messages.Visible()) {
+        render::Text line;
+        line.text = messages.Text();
+        line.position = {screen.x / 2, screen.y * 0.78f, 0};
+        line.size = std::clamp(screen.x / 22, 26.0f, 44.0f);
+        line.align = render::Text::Align::Center;
+        line.valign = render::Text::VAlign::Middle;
+        line.color = render::Color::White().WithAlpha(messages.Alpha());
+        line.sorting.order = kOrder + 10;
+        list->Add(line);
+    }
+
+    if (!dialog.Visible()) return;
+    const float s = Scale();
+    const Vec2 c = DialogCenter();
+    // Dim the rest of the screen: the dialog is modal.
+    DrawPanel(*list, {0, 0}, screen, render::Color::Black().WithAlpha(0.45f),
+              render::Color::Clear(), kOrder);
+    const Vec2 size{dialog.WindowSize().x * s, dialog.WindowSize().y * s};
+    DrawPanel(*list, {c.x - size.x / 2, c.y - size.y / 2}, size,
+              render::Color::FromRgb(0x101b2e, 0.97f), render::Color::FromRgb(0x7fb2ff), kOrder + 2);
+    render::Text question;
+    // Questions come with "\r\n" line breaks; the renderer breaks on '\n' alone.
+    question.text = dialog.WarningText();
+    std::erase(question.text, '\r');
+    question.position = {c.x, c.y, 0};
+    question.size = 44 * s;
+    question.align = render::Text::Align::Center;
+    question.valign = render::Text::VAlign::Middle;
+    question.sorting.order = kOrder + 5;
+    list->Add(question);
+    auto button = [&](Rect r, const std::string& caption, std::uint32_t fill) {
+        DrawPanel(*list, r.min, r.size, render::Color::FromRgb(fill), render::Color::White(),
+                  kOrder + 6);
+        render::Text text;
+        text.text = caption;
+        text.position = {r.min.x + r.size.x / 2, r.min.y + r.size.y / 2, 0};
+        text.size = 40 * s;
+        text.align = render::Text::Align::Center;
+        text.valign = render::Text::VAlign::Middle;
+        text.sorting.order = kOrder + 8;
+        list->Add(text);
+    };
+    button(ConfirmRect(), dialog.ConfirmText(), 0x2e7d32);
+    button(CancelRect(), dialog.CancelText(), 0x8e2b2b);
+}
+
+}  // namespace apo::game

@@ -1,0 +1,40 @@
+#pragma once
+// Draws the scene's message line and confirmation dialog and routes touches to the dialog's two
+// buttons. One per scene; it owns the scene's MsgController and Warning and publishes them.
+
+#include "ui/msg_controller.h"
+#include "ui/warning.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/services.h"
+#include "platform/engine/vector.h"
+
+namespace apo::game {
+
+class FeedbackView : public engine::Behaviour {
+public:
+    MsgController messages;
+    Warning dialog;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    // Screen rectangles of the dialog's buttons (bottom-left corner, size), for hit tests and
+    // scripted input.
+    struct Rect {
+        engine::Vec2 min, size;
+        bool Contains(engine::Vec2 p) const {
+            return p.x >= min.x && p.x <= min.x + size.x && p.y >= min.y && p.y <= min.y + size.y;
+        }
+    };
+    Rect ConfirmRect() const;
+    Rect CancelRect() const;
+
+private:
+    float Scale() const;
+    engine::Vec2 DialogCenter() const;
+    int pressed_[5] = {0, 0, 0, 0, 0};  // 1 confirm, 2 cancel
+};
+
+}  // namespace apo::game

@@ -1,0 +1,232 @@
+// The Build scene run in a window-less engine at phone sizes, portrait and landscape: controls
+// stay on the screen and clear of each other and of the picker, held parts show the description
+// panel over the picker, and the frame is drawn. With APOAPSIS_SCREENSHOT_DIR set, the frames
+// are saved there as pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "scenes/build_scene/build_scene.h"
+#include "scenes/build_scene/build_scene_view.h"
+#include "scenes/build_scene/design_preview.h"
+#include "game/ref.h"
+#include "ui/feedback_view.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/node.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/renderer.h"
+#include "game/save_key.h"
+
+namespace apo::design {
+namespace {
+
+using engine::Vec2;
+
+struct Rect {
+    Vec2 min, max;
+    bool Overlaps(const Rect& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
+    bool Inside(Vec2 screen) const {
+        return min.x >= 0 && min.y >= 0 && max.x <= screen.x && max.y <= screen.y;
+    }
+};
+
+class SceneRun {
+  public:
+    SceneRun(int width, int height, bool freshStore = true)
+        : engine_(std::make_unique<engine::VirtualClock>()) {
+        if (freshStore) prefs::SetGlobal(prefs::PreferenceStore::InMemory());
+        renderer_ = render::Renderer::Offscreen(width, height, {});
+        auto& services = engine_.GetServices();
+        services.Set(&input);
+        services.Set(renderer_.get());
+        services.Set(&list_);
+        services.Set(&camera_);
+        engine_.GetHooks().frameStart = [this] {
+            input.BeginFrame();
+            list_.Clear();
+        };
+        engine_.GetHooks().render = [this] { renderer_->Draw(list_, camera_); };
+        engine_.Registry().Register("Build", [this](engine::Scene& scene) {
+            auto* feedback = scene.CreateNode("Feedback")->AddComponent<game::FeedbackView>();
+            game::Ref::SceneObjects objects;
+            objects.warning = &feedback->dialog;
+            objects.currentScene = game::SceneType::Build;
+            game::Ref::SceneStart(objects);
+            PopulateBuildScene(scene);
+        });
+        engine_.LoadNow("Build");
+        Frames(2);
+        view = engine_.CurrentScene()->FindNode("Build")->GetComponent<BuildSceneView>();
+    }
+    ~SceneRun() { engine_.Unload(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine_.RunFrame();
+    }
+    void Save(const std::string& name) {
+        if (const char* dir = std::getenv("APOAPSIS_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(renderer_->SavePng(std::string(dir) + "/" + name));
+        }
+    }
+    Vec2 Screen() const { return renderer_->OutputSize(); }
+    Vec2 PickerPixel(Vec2 pickerPoint) const {
+        const Build& b = *view->GetBuild();
+        const auto s = b.camera.WorldToScreen(
+            {pickerPoint.x, pickerPoint.y, b.camera.position.z + b.settings.pickMenuDistance});
+        return {s.x, s.y};
+    }
+    render::Renderer& Renderer() { return *renderer_; }
+    std::size_t Drawn() const { return list_.Size(); }
+
+    input::Input input;
+    BuildSceneView* view = nullptr;
+
+  private:
+    engine::Engine engine_;
+    std::unique_ptr<render::Renderer> renderer_;
+    render::DrawList list_;
+    render::Camera camera_;
+};
+
+class Layout : public ::testing::TestWithParam<Vec2> {};
+
+TEST_P(Layout, ControlsAndPickerFitTheScreen) {
+    const Vec2 size = GetParam();
+    SceneRun run(static_cast<int>(size.x), static_cast<int>(size.y));
+    ASSERT_NE(run.view, nullptr);
+    const Vec2 screen = run.Screen();
+    const Build& b = *run.view->GetBuild();
+    // Picker with its tabs, on the screen.
+    const Vec2 corner = b.pickGrid.position;
+    const Rect picker{run.PickerPixel(corner + Vec2{0, -static_cast<float>(b.pickGrid.height)}),
+                      run.PickerPixel(corner + Vec2{static_cast<float>(b.pickGrid.width), 1.5f})};
+    EXPECT_TRUE(picker.Inside(screen))
+        << picker.min.x << "," << picker.min.y << " " << picker.max.x << "," << picker.max.y;
+    std::vector<std::pair<std::string, Rect>> controls;
+    for (const auto& group : run.view->Router().uIColliders)
+        for (const auto& box : group.colliders) {
+            Vec2 min, extent;
+            game::InputController::ColliderRect(box, screen, run.view->Router().uiScale, min,
+                                                extent);
+            controls.push_back({box.name, {min, min + extent}});
+        }
+    ASSERT_FALSE(controls.empty());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_TRUE(controls[i].second.Inside(screen)) << controls[i].first;
+        EXPECT_FALSE(controls[i].second.Overlaps(picker)) << controls[i].first;
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i].second.Overlaps(controls[j].second))
+                << controls[i].first << " and " << controls[j].first;
+    }
+    const std::string tag = size.x > size.y ? "landscape" : "portrait";
+    EXPECT_GT(run.Drawn(), 100u);
+    run.Save("build_empty_" + tag + ".png");
+
+    // A stock design on the grid, then a part taken off the picker and held over the picker:
+    // the description panel shows, on the screen.
+    Build& editable = *run.view->GetBuild();
+    std::ifstream in(std::string(APOAPSIS_SOURCE_DIR) + "/content/designs/hopper.json");
+    std::stringstream design;
+    design << in.rdbuf();
+    std::string error;
+    ASSERT_TRUE(editable.LoadSaveText(design.str(), &error)) << error;
+    const std::size_t before = b.buildGrid.parts.size();
+    ASSERT_GT(before, 0u);
+    const Vec2 cell = run.PickerPixel(b.pickGrid.position + Vec2{0.5f, -1.5f});
+    run.input.FingerDown(7, cell);
+    run.Frames(2);
+    run.input.FingerMove(7, cell + Vec2{20, 10});
+    run.Frames(2);
+    ASSERT_TRUE(b.IsHolding(0));
+    EXPECT_TRUE(b.description.visible);
+    const Vec2 panel = b.description.backgroundSize * run.view->Router().uiScale;
+    EXPECT_LE(panel.x + 16, screen.x);
+    run.Save("build_description_" + tag + ".png");
+    // Dragged out over the grid, the panel goes and the zoom buttons stay hidden while held.
+    const Vec3 top = b.camera.WorldToScreen({b.camera.position.x + 4, b.camera.position.y, 0});
+    run.input.FingerMove(7, {top.x, top.y});
+    run.Frames(3);
+    EXPECT_FALSE(b.description.visible);
+    EXPECT_FALSE(b.zoomButtonsShown);
+    run.Save("build_held_" + tag + ".png");
+    run.input.FingerUp(7, {top.x, top.y});
+    run.Frames(2);
+    EXPECT_EQ(b.buildGrid.parts.size() + b.buildGrid.inactiveParts.size(), before + 1);
+    EXPECT_TRUE(b.zoomButtonsShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Layout,
+                         ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}, Vec2{1080, 2340},
+                                           Vec2{2340, 1080}));
+
+TEST(BuildSceneStart, ComingBackFromAFlightLoadsTheLaunchedDesign) {
+    prefs::SetGlobal(prefs::PreferenceStore::InMemory());
+    game::Ref::SaveJsonString(
+        R"({"saveName":"To Launch","cameraPosition":{"x":12,"y":6,"z":-20},"parts":[)"
+        R"({"partName":"TankMedium","position":{"x":12,"y":0},"orientation":{"x":1,"y":1,"z":0}},)"
+        R"({"partName":"PodCapsule","position":{"x":12,"y":2},"orientation":{"x":1,"y":1,"z":0}}],"rotation":0})",
+        saving::SaveKey::ToLaunch);
+    game::Ref::loadLaunchedRocket = true;
+    SceneRun run(720, 1280, false);
+    const Build& b = *run.view->GetBuild();
+    EXPECT_FALSE(game::Ref::loadLaunchedRocket);
+    ASSERT_EQ(b.buildGrid.parts.size(), 2u);
+    EXPECT_EQ(b.buildGrid.parts[1]->partData->name, "PodCapsule");
+    EXPECT_EQ(b.camera.position.x, 12);
+    // The same scene started from the menu begins empty.
+    SceneRun fresh(720, 1280, false);
+    EXPECT_TRUE(fresh.view->GetBuild()->buildGrid.parts.empty());
+}
+
+TEST(BuildSceneStart, KeysTurnAndMirrorAndHideTheZoomButtons) {
+    SceneRun run(720, 1280);
+    const Build& b = *run.view->GetBuild();
+    run.input.KeyDown("a");
+    run.Frames(1);
+    run.input.KeyUp("a");
+    run.Frames(1);
+    EXPECT_EQ(b.pickGrid.orientation.z, -90);
+    run.input.KeyDown("s");
+    run.Frames(1);
+    EXPECT_EQ(b.pickGrid.orientation.x * b.pickGrid.orientation.y, -1);
+    EXPECT_TRUE(run.view->Router().HolderActive("Zoom Buttons"));
+    run.input.KeyDown("u");
+    run.Frames(1);
+    EXPECT_FALSE(run.view->Router().HolderActive("Zoom Buttons"));
+}
+
+TEST(PreviewPicture, IsSavedForALook) {
+    SceneRun run(256, 256);
+    const char* design =
+        R"({"saveName":"r","cameraPosition":{"x":0,"y":0,"z":-10},"parts":[)"
+        R"({"partName":"EngineLifter","position":{"x":10,"y":0},"orientation":{"x":1,"y":1,"z":0}},)"
+        R"({"partName":"TankLarge","position":{"x":10,"y":1.5},"orientation":{"x":1,"y":1,"z":0}},)"
+        R"({"partName":"PodCapsule","position":{"x":10,"y":5.5},"orientation":{"x":1,"y":1,"z":0}},)"
+        R"({"partName":"Parachute","position":{"x":10,"y":7},"orientation":{"x":1,"y":1,"z":0}}],"rotation":0})";
+    std::string error;
+    auto catalogue = PartCatalogue::LoadContent("", &error);
+    ASSERT_TRUE(catalogue) << error;
+    const auto texture =
+        DesignPreview::CreatePreviewIcon(design, *catalogue, run.Renderer(), &error);
+    ASSERT_NE(texture, 0) << error;
+    render::DrawList list;
+    render::Sprite s;
+    s.space = render::Space::Screen;
+    s.texture = texture;
+    s.position = {128, 128, 0};
+    s.size = {256, 256};
+    list.Add(s);
+    run.Renderer().Draw(list, render::Camera{});
+    run.Save("design_preview.png");
+    run.Renderer().FreeTexture(texture);
+}
+
+}  // namespace
+}  // namespace apo::design
