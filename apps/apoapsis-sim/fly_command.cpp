@@ -10,14 +10,13 @@
 #include <sstream>
 
 #include "design/build_save.h"
-#include "scenes/flight_scene/controller.h"
-#include "game/ref.h"
-#include "scenes/register_scenes.h"
-#include "orbits/orbit.h"
 #include "flight/flight_pilot.h"
 #include "flight/flight_readout.h"
 #include "flight/flight_world.h"
 #include "flight/vessel_lifecycle.h"
+#include "game/ref.h"
+#include "game/settings.h"
+#include "orbits/orbit.h"
 #include "platform/app/run_options.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
@@ -30,7 +29,8 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
-#include "game/settings.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/register_scenes.h"
 #include "sim_command.h"
 
 namespace {

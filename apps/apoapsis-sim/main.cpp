@@ -21,7 +21,9 @@ bool Register(const Command& command) {
     return true;
 }
 
-const std::vector<Command>& Commands() { return MutableCommands(); }
+const std::vector<Command>& Commands() {
+    return MutableCommands();
+}
 
 std::optional<std::string> ArgReader::Value(const std::string& name) const {
     for (std::size_t i = 0; i + 1 < args_.size(); ++i)

@@ -24,7 +24,7 @@ const std::vector<Command>& Commands();
 
 // Small argument reader for "--name value" pairs and bare words.
 class ArgReader {
-public:
+  public:
     explicit ArgReader(const Args& args) : args_(args) {}
     // Value after --name, or nullopt when absent.
     std::optional<std::string> Value(const std::string& name) const;
@@ -36,7 +36,7 @@ public:
     // Parses "a,b,c" into finite doubles; nullopt if any piece is not a finite number.
     static std::optional<std::vector<double>> NumberList(const std::string& text);
 
-private:
+  private:
     const Args& args_;
 };
 
@@ -44,5 +44,6 @@ private:
 
 #define APO_SIM_CONCAT_INNER(a, b) a##b
 #define APO_SIM_CONCAT(a, b) APO_SIM_CONCAT_INNER(a, b)
-#define APO_SIM_COMMAND(name, usage, fn) \
-    static const bool APO_SIM_CONCAT(registered_, __LINE__) = ::apo::sim::Register({name, usage, fn})
+#define APO_SIM_COMMAND(name, usage, fn)                      \
+    static const bool APO_SIM_CONCAT(registered_, __LINE__) = \
+        ::apo::sim::Register({name, usage, fn})

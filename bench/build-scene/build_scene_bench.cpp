@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "design/part_catalogue.h"
+#include "platform/render/draw_list.h"
 #include "scenes/build_scene/build.h"
 #include "scenes/build_scene/build_scene_draw.h"
 #include "scenes/build_scene/build_scene_view.h"
 #include "scenes/build_scene/design_preview.h"
 #include "ui/input_controller.h"
-#include "platform/render/draw_list.h"
 
 namespace apo::design {
 namespace {

@@ -7,12 +7,12 @@
 #include <stdexcept>
 
 #include "design/build_save.h"
+#include "flight/bench_content.h"
+#include "flight/flight_world.h"
 #include "game/ref.h"
 #include "orbits/solar_system.h"
 #include "parts/fleet.h"
 #include "parts/flight_modules.h"
-#include "flight/flight_world.h"
-#include "flight/bench_content.h"
 #include "parts/part_database.h"
 #include "saving/game_saving.h"
 

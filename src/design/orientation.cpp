@@ -1,7 +1,7 @@
 #include "design/orientation.h"
 
-#include <numbers>
 #include <cmath>
+#include <numbers>
 
 namespace apo::design {
 

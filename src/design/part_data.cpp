@@ -1,9 +1,9 @@
 #include "design/part_data.h"
 
-#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "design/module_values.h"
 

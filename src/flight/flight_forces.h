@@ -22,5 +22,4 @@ bool ApplyTorqueForce(PartsManager& partsManager, bool controlAuthority, float& 
 bool ApplyRcs(Vessel& vessel, float horizontalAxis, float rcsInputDirection, bool directionInput,
               float turnInput, float dt);
 
-
 }  // namespace apo::parts

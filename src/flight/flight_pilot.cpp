@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "parts/flight_util.h"
 #include "flight/flight_world.h"
+#include "parts/flight_util.h"
 #include "parts/part.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "parts/fleet.h"
 #include "flight/flight_world.h"
+#include "parts/fleet.h"
 #include "parts/resource_group.h"
 #include "parts/vessel.h"
 

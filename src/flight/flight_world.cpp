@@ -161,10 +161,11 @@ void FlightWorld::WarpFor(double seconds, double rate) {
                 ReCenterOrigin(main->GetGlobalPosition());
                 FrameWork();
                 ExitTimeWarpMode();
-                ShowMessage("无法在此高度以下改变时间速率: " +
-                            design::FloatText(
-                                float(state_.loadedPlanet ? state_.loadedPlanet->minTimewarpHeightKm : 0)) +
-                            "km");
+                ShowMessage(
+                    "无法在此高度以下改变时间速率: " +
+                    design::FloatText(
+                        float(state_.loadedPlanet ? state_.loadedPlanet->minTimewarpHeightKm : 0)) +
+                    "km");
                 return;
             }
         }

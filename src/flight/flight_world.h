@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "design/build_save.h"
-#include "orbits/solar_system.h"
 #include "flight/vessel_lifecycle.h"
+#include "orbits/solar_system.h"
 #include "parts/build_bridge.h"
 #include "parts/flight_state.h"
 

@@ -6,10 +6,10 @@
 
 #include "design/utility.h"
 #include "flight/drag.h"
-#include "parts/engine_module.h"
-#include "parts/fleet.h"
 #include "flight/flight_forces.h"
 #include "flight/flight_world.h"
+#include "parts/engine_module.h"
+#include "parts/fleet.h"
 #include "parts/move_module.h"
 #include "parts/vessel.h"
 #include "platform/log/log.h"
@@ -288,8 +288,8 @@ void VesselFlight::RestoreOnRails(const Double3& globalPosition, const Double3& 
     state = State::OnRails;
 }
 
-void VesselFlight::RestoreStationary(const Double3& globalPosition,
-                                     const CelestialBodyData* planet, bool unloaded) {
+void VesselFlight::RestoreStationary(const Double3& globalPosition, const CelestialBodyData* planet,
+                                     bool unloaded) {
     orbits.clear();
     stationaryData = {globalPosition, planet};
     if (physics::Body* body = vessel_.Body()) body->SetType(physics::Body::Type::Static);

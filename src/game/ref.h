@@ -17,7 +17,7 @@ class Camera;
 namespace apo::orbits {
 class CelestialBodyData;
 class SolarSystem;
-}
+}  // namespace apo::orbits
 
 namespace apo::game {
 

@@ -9,9 +9,12 @@ enum class SceneType { MainMenu = 0, Build = 1, Game = 2 };
 
 constexpr std::string_view SceneName(SceneType scene) {
     switch (scene) {
-        case SceneType::MainMenu: return "MainMenu";
-        case SceneType::Build: return "Build";
-        case SceneType::Game: return "Game";
+        case SceneType::MainMenu:
+            return "MainMenu";
+        case SceneType::Build:
+            return "Build";
+        case SceneType::Game:
+            return "Game";
     }
     return "MainMenu";
 }

@@ -6,22 +6,38 @@ namespace apo::saving {
 
 std::string_view SettingKeyName(SettingKey key) {
     switch (key) {
-        case SettingKey::seenBuildInstructions: return "seenBuildInstructions";
-        case SettingKey::seenGameInstructions: return "seenGameInstructions";
-        case SettingKey::seenMapInstructions: return "seenMapInstructions";
-        case SettingKey::seenTimewarpInstructions: return "seenTimewarpInstructions";
-        case SettingKey::disableMusic: return "disableMusic";
-        case SettingKey::disableSound: return "disableSound";
-        case SettingKey::disableAutoRotate: return "disableAutoRotate";
-        case SettingKey::disable60fps: return "disable60fps";
-        case SettingKey::infiniteFuel: return "infiniteFuel";
-        case SettingKey::noDrag: return "noDrag";
-        case SettingKey::unbreakableParts: return "unbreakableParts";
-        case SettingKey::noGravity: return "noGravity";
-        case SettingKey::orbitInfo: return "orbitInfo";
-        case SettingKey::askedToRate1: return "askedToRate1";
-        case SettingKey::askedToRate2: return "askedToRate2";
-        case SettingKey::hasRated: return "hasRated";
+        case SettingKey::seenBuildInstructions:
+            return "seenBuildInstructions";
+        case SettingKey::seenGameInstructions:
+            return "seenGameInstructions";
+        case SettingKey::seenMapInstructions:
+            return "seenMapInstructions";
+        case SettingKey::seenTimewarpInstructions:
+            return "seenTimewarpInstructions";
+        case SettingKey::disableMusic:
+            return "disableMusic";
+        case SettingKey::disableSound:
+            return "disableSound";
+        case SettingKey::disableAutoRotate:
+            return "disableAutoRotate";
+        case SettingKey::disable60fps:
+            return "disable60fps";
+        case SettingKey::infiniteFuel:
+            return "infiniteFuel";
+        case SettingKey::noDrag:
+            return "noDrag";
+        case SettingKey::unbreakableParts:
+            return "unbreakableParts";
+        case SettingKey::noGravity:
+            return "noGravity";
+        case SettingKey::orbitInfo:
+            return "orbitInfo";
+        case SettingKey::askedToRate1:
+            return "askedToRate1";
+        case SettingKey::askedToRate2:
+            return "askedToRate2";
+        case SettingKey::hasRated:
+            return "hasRated";
     }
     return "";
 }
@@ -41,8 +57,14 @@ bool ToggleSetting(prefs::PreferenceStore& store, SettingKey key) {
     return on;
 }
 
-bool LoadSetting(SettingKey key) { return LoadSetting(prefs::Global(), key); }
-void SaveSetting(SettingKey key, bool on) { SaveSetting(prefs::Global(), key, on); }
-bool ToggleSetting(SettingKey key) { return ToggleSetting(prefs::Global(), key); }
+bool LoadSetting(SettingKey key) {
+    return LoadSetting(prefs::Global(), key);
+}
+void SaveSetting(SettingKey key, bool on) {
+    SaveSetting(prefs::Global(), key, on);
+}
+bool ToggleSetting(SettingKey key) {
+    return ToggleSetting(prefs::Global(), key);
+}
 
 }  // namespace apo::saving

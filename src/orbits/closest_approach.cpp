@@ -1,9 +1,9 @@
 #include "orbits/closest_approach.h"
 
-#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "orbits/kepler.h"

@@ -1,8 +1,8 @@
 #include "orbits/kepler.h"
 
-#include <numbers>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "orbits/celestial_body_data.h"
 

@@ -1,8 +1,8 @@
 #include "orbits/orbit.h"
 
-#include <numbers>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "orbits/kepler.h"
 #include "platform/log/log.h"

@@ -1,8 +1,8 @@
 #include "orbits/transfer_window.h"
 
-#include <numbers>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "orbits/kepler.h"
 

@@ -23,7 +23,7 @@ std::vector<Part*> CreateRocket::CreateBuildParts(engine::Vec3 createPos,
     for (const auto& record : toLaunch.parts)
         if (const PartData* data = partDatabase.GetPartByName(record.partName))
             placed.push_back(std::make_unique<design::PlacedPart>(nullptr, record.position,
-                                                                 record.orientation, data));
+                                                                  record.orientation, data));
     for (std::size_t i = 0; i < placed.size();) {
         bool drop = !partDatabase.Usable(placed[i]->partData);
         for (std::size_t j = i + 1; !drop && j < placed.size(); ++j)
@@ -49,7 +49,7 @@ std::vector<Part*> CreateRocket::CreateBuildParts(engine::Vec3 createPos,
                 const auto& surfacesJ = made[j]->partData->attachmentSurfaces;
                 for (std::size_t t = 0; t < surfacesJ.size(); ++t) {
                     if (design::PlacedPart::SurfacesConnect(*made[i], surfacesI[s], *made[j],
-                                                           surfacesJ[t]) <= 0)
+                                                            surfacesJ[t]) <= 0)
                         continue;
                     Part::Joint::Create(made[j]->position - made[i]->position, parts[i], parts[j],
                                         int(s), int(t),
@@ -65,7 +65,7 @@ std::vector<Vessel*> LaunchDesign(design::BuildSave design, const PartDatabase& 
                                   Fleet& fleet) {
     if (partDatabase.Catalogue())
         design::PartGrid::PositionForLaunch(design.parts, *partDatabase.Catalogue(),
-                                           design.rotation);
+                                            design.rotation);
     const std::vector<Part*> parts =
         CreateRocket::CreateBuildParts({0, 0, 0}, design, partDatabase, fleet);
     const Vessel::Throttle throttle{false, 0.65f};

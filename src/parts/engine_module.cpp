@@ -47,8 +47,8 @@ bool EngineModule::ReadTemplate(const json::Json& record, TemplateReader& reader
         return false;
     flameLenght = json::GetFloat(record, "flameLenght", 0);
     if (!std::isfinite(flameLenght) || flameLenght < 0) flameLenght = 0;
-    particleCollisionMask = std::uint16_t(
-        json::GetInt(record, "particleCollisionMask", kGroundCategory) & 0xFFFF);
+    particleCollisionMask =
+        std::uint16_t(json::GetInt(record, "particleCollisionMask", kGroundCategory) & 0xFFFF);
     hasDeflectedParticles = json::GetBool(record, "deflectedParticles", false);
     showParametersDescription = json::GetBool(record, "showParametersDescription", true);
     engineOn.boolValue = json::GetBool(record, "engineOn", false);
@@ -61,7 +61,8 @@ bool EngineModule::ReadTemplate(const json::Json& record, TemplateReader& reader
             return false;
         }
         for (const auto& ref : *it) {
-            auto* flow = reader.ComponentAs<FlowModule>(ref, "resourceSources", "FlowModule", error);
+            auto* flow =
+                reader.ComponentAs<FlowModule>(ref, "resourceSources", "FlowModule", error);
             if (!flow) return false;
             resourceSources.push_back(flow);
         }

@@ -11,7 +11,7 @@
 namespace apo::parts {
 
 class FlameRandomizer {
-public:
+  public:
     engine::Vec2 min{0.9f, 0.85f};
     engine::Vec2 max{1.1f, 1.15f};
 
@@ -22,7 +22,7 @@ public:
     engine::Vec2 NextScale(bool mapView);
     engine::Vec2 Scale() const { return scale_; }
 
-private:
+  private:
     float Between(float a, float b);
 
     std::mt19937 generator_;

@@ -37,7 +37,7 @@ float Part::Joint::SurfacesConnect(Vec2 anchor, const Part& a,
                                    const PartData::AttachmentSurface& sb) {
     // The grid's test, with part A at the origin and B at the anchor.
     return design::PlacedPart::SurfacesConnect(Vec2{0, 0}, a.orientation, sa, anchor, b.orientation,
-                                              sb);
+                                               sb);
 }
 
 Part::Joint::Save::Save(int from, int to, Vec2 a, int fromSurface, int toSurface, bool flow)

@@ -72,8 +72,8 @@ void ParachuteModule::OnPartUsed() {
                 height > planet->atmosphereData.atmosphereHeightM * 0.8) {
                 ShowMessage(part, "不能在真空中使用降落伞");
             } else if (terrainHeight > minDeployHeight) {
-                ShowMessage(
-                    part, "无法在上面放置降落伞 " + design::FloatText(float(minDeployHeight)) + "m");
+                ShowMessage(part, "无法在上面放置降落伞 " +
+                                      design::FloatText(float(minDeployHeight)) + "m");
             } else if (speed > maxDeployVelocity) {
                 ShowMessage(part, "移动速度超过100米时不能部署降落伞 " +
                                       design::FloatText(maxDeployVelocity) + "m/s");
@@ -145,8 +145,7 @@ void ParachuteModule::LateFrame(double sceneTime) {
     if (state != State::SemiDeployed && state != State::Deployed) return;
     const FlightState* flight = FlightOf(part);
     const double terrainHeight = flight ? flight->mainVesselTerrainHeight : 0;
-    if (state == State::SemiDeployed && terrainHeight < 110.0)
-        DeployParachute(2, false);
+    if (state == State::SemiDeployed && terrainHeight < 110.0) DeployParachute(2, false);
     CalculateParachuteRotation();
     const physics::Body* body = part && part->vessel ? part->vessel->Body() : nullptr;
     if (!body) return;

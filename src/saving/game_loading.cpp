@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flight/flight_world.h"
 #include "orbits/orbit.h"
 #include "orbits/solar_system.h"
 #include "parts/create_rocket.h"
 #include "parts/fleet.h"
-#include "flight/flight_world.h"
 #include "parts/part_database.h"
 #include "parts/throttle.h"
 #include "platform/log/log.h"
@@ -154,7 +154,8 @@ Vessel* GameSaving::LoadVessel(const Scene& scene, const VesselSave& vesselToLoa
             break;
         case State::OnRails:
         case State::OnRailsUnloaded:
-            flight->RestoreOnRails(vesselToLoad.globalPosition, vesselToLoad.globalVelocity, planet);
+            flight->RestoreOnRails(vesselToLoad.globalPosition, vesselToLoad.globalVelocity,
+                                   planet);
             break;
         case State::Stationary:
         case State::StationaryUnloaded:

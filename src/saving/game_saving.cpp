@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "parts/fleet.h"
 #include "flight/flight_world.h"
+#include "parts/fleet.h"
 #include "platform/log/log.h"
 #include "platform/physics/body.h"
 #include "saving/game_saving.h"

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "flight/vessel_lifecycle.h"
 #include "orbits/double3.h"
 #include "parts/joint.h"
 #include "parts/part.h"
 #include "parts/vessel.h"
-#include "flight/vessel_lifecycle.h"
 #include "platform/json/json.h"
 
 namespace apo::prefs {

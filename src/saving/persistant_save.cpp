@@ -2,10 +2,10 @@
 
 #include <functional>
 
+#include "game/save_key.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "saving/game_saving.h"
-#include "game/save_key.h"
 
 namespace apo::saving {
 namespace {

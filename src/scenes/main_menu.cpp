@@ -3,15 +3,15 @@
 #include <array>
 
 #include "game/ref.h"
-#include "ui/ui_widgets.h"
-#include "ui/msg_controller.h"
-#include "ui/warning.h"
+#include "game/settings.h"
 #include "platform/app/application.h"
 #include "platform/engine/node.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
-#include "game/settings.h"
+#include "ui/msg_controller.h"
+#include "ui/ui_widgets.h"
+#include "ui/warning.h"
 
 namespace apo::game {
 namespace {
@@ -68,9 +68,9 @@ void MainMenu::Start() {
     add("resume", "继续飞行", [this] { ResumeGame(); });
     add("delete", "删除存档", [this] {
         if (!Ref::warning) return DeleteGameSave();
-        Ref::warning->ShowWarning("删除存档?/设置和所有快速存档也将被删除",
-                                  {1000, 265}, "删除", [this] { DeleteGameSave(); }, "取消",
-                                  nullptr, 240);
+        Ref::warning->ShowWarning(
+            "删除存档?/设置和所有快速存档也将被删除", {1000, 265}, "删除",
+            [this] { DeleteGameSave(); }, "取消", nullptr, 240);
     });
     for (std::size_t i = 0; i < kToggles.size(); ++i) {
         add(kToggles[i].name, "", [this, i] {
@@ -131,7 +131,9 @@ void MainMenu::Layout() {
     }
 }
 
-void MainMenu::Update() { Layout(); }
+void MainMenu::Update() {
+    Layout();
+}
 
 void MainMenu::LateUpdate() {
     auto* list = GetServices().Get<render::DrawList>();
@@ -147,14 +149,16 @@ void MainMenu::LateUpdate() {
                          static_cast<float>((h >> 10) % 1000) / 1000 * screen.y, 0};
         const float size = 1.5f + static_cast<float>((h >> 20) % 3);
         star.size = {size, size};
-        star.color = render::Color::White().WithAlpha(0.35f + static_cast<float>((h >> 24) % 6) / 10);
+        star.color =
+            render::Color::White().WithAlpha(0.35f + static_cast<float>((h >> 24) % 6) / 10);
         star.sorting.layer = -90;
         list->Add(star);
     }
     const bool landscape = screen.x > screen.y;
     render::Text title;
     title.text = "APOAPSIS";
-    title.position = {landscape ? screen.x * 0.27f : screen.x / 2, screen.y * (landscape ? 0.86f : 0.9f), 0};
+    title.position = {landscape ? screen.x * 0.27f : screen.x / 2,
+                      screen.y * (landscape ? 0.86f : 0.9f), 0};
     title.size = 96;
     title.align = render::Text::Align::Center;
     title.valign = render::Text::VAlign::Middle;
@@ -174,7 +178,9 @@ void MainMenu::LateUpdate() {
     list->Add(settings);
 }
 
-void MainMenu::BuildNewRocket() { Ref::LoadScene(SceneType::Build); }
+void MainMenu::BuildNewRocket() {
+    Ref::LoadScene(SceneType::Build);
+}
 
 void MainMenu::ResumeGame() {
     if (CanResumeGame()) Ref::LoadScene(SceneType::Game);
@@ -188,8 +194,10 @@ void MainMenu::DeleteGameSave() {
 }
 
 void MainMenu::QuitApplication() {
-    if (auto* app = GetServices().Get<app::Application>()) app->Quit();
-    else log::Info("main menu: quit asked with no application window");
+    if (auto* app = GetServices().Get<app::Application>())
+        app->Quit();
+    else
+        log::Info("main menu: quit asked with no application window");
 }
 
 }  // namespace apo::game

@@ -12,7 +12,7 @@ namespace apo::game {
 class ButtonPanel;
 
 class MainMenu : public engine::Behaviour {
-public:
+  public:
     // The persistent save exists, parses, and has a controlled vessel.
     static bool CanResumeGame();
 
@@ -28,7 +28,7 @@ public:
     // Label text of a toggle, e.g. "没有重力: 打开".
     static std::string ToggleLabel(int option);
 
-private:
+  private:
     void Layout();
     void RefreshLabels();
     ButtonPanel* panel_ = nullptr;

@@ -1,13 +1,13 @@
 #include "scenes/register_scenes.h"
 
-#include "scenes/build_scene/build_scene.h"
-#include "scenes/flight_scene/flight_scene.h"
 #include "game/ref.h"
-#include "ui/feedback_view.h"
-#include "scenes/main_menu.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/log/log.h"
+#include "scenes/build_scene/build_scene.h"
+#include "scenes/flight_scene/flight_scene.h"
+#include "scenes/main_menu.h"
+#include "ui/feedback_view.h"
 
 namespace apo::game {
 namespace {

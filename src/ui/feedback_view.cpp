@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "game/ref.h"
-#include "ui/ui_widgets.h"
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
+#include "ui/ui_widgets.h"
 
 namespace apo::game {
 
@@ -98,7 +98,8 @@ void FeedbackView::LateUpdate() {
               render::Color::Clear(), kOrder);
     const Vec2 size{dialog.WindowSize().x * s, dialog.WindowSize().y * s};
     DrawPanel(*list, {c.x - size.x / 2, c.y - size.y / 2}, size,
-              render::Color::FromRgb(0x101b2e, 0.97f), render::Color::FromRgb(0x7fb2ff), kOrder + 2);
+              render::Color::FromRgb(0x101b2e, 0.97f), render::Color::FromRgb(0x7fb2ff),
+              kOrder + 2);
     render::Text question;
     // Questions come with "\r\n" line breaks; the renderer breaks on '\n' alone.
     question.text = dialog.WarningText();

@@ -2,16 +2,16 @@
 // Draws the scene's message line and confirmation dialog and routes touches to the dialog's two
 // buttons. One per scene; it owns the scene's MsgController and Warning and publishes them.
 
-#include "ui/msg_controller.h"
-#include "ui/warning.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/services.h"
 #include "platform/engine/vector.h"
+#include "ui/msg_controller.h"
+#include "ui/warning.h"
 
 namespace apo::game {
 
 class FeedbackView : public engine::Behaviour {
-public:
+  public:
     MsgController messages;
     Warning dialog;
 
@@ -31,7 +31,7 @@ public:
     Rect ConfirmRect() const;
     Rect CancelRect() const;
 
-private:
+  private:
     float Scale() const;
     engine::Vec2 DialogCenter() const;
     int pressed_[5] = {0, 0, 0, 0, 0};  // 1 confirm, 2 cancel

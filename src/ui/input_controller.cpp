@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "ui/msg_controller.h"
 #include "game/ref.h"
 #include "platform/render/camera.h"
+#include "ui/msg_controller.h"
 
 namespace apo::game {
 namespace {

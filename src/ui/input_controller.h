@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/touch.h"
 #include "game/scene_type.h"
 #include "platform/engine/vector.h"
 #include "platform/input/touch.h"
+#include "ui/touch.h"
 
 namespace apo::render {
 class Camera;

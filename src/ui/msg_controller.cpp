@@ -28,6 +28,8 @@ void MsgController::EndOfFrame(float frameTime) {
     }
 }
 
-float MsgController::Alpha() const { return visible_ ? std::clamp(remaining_, 0.0f, 1.0f) : 0.0f; }
+float MsgController::Alpha() const {
+    return visible_ ? std::clamp(remaining_, 0.0f, 1.0f) : 0.0f;
+}
 
 }  // namespace apo::game

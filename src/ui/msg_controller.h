@@ -8,7 +8,7 @@
 namespace apo::game {
 
 class MsgController {
-public:
+  public:
     // The scene's message line; none between scenes.
     static inline MsgController* main = nullptr;
 
@@ -30,7 +30,7 @@ public:
 
     void Show(std::string_view msgText, float displayTime);
 
-private:
+  private:
     std::string text_;
     float remaining_ = 0;
     bool visible_ = false;

@@ -25,7 +25,8 @@ struct ScreenRect {
 
     // Bottom-left corner and size on a screen of this size.
     Vec2 Min(Vec2 screen) const {
-        return {anchor.x * screen.x + offset.x - size.x / 2, anchor.y * screen.y + offset.y - size.y / 2};
+        return {anchor.x * screen.x + offset.x - size.x / 2,
+                anchor.y * screen.y + offset.y - size.y / 2};
     }
     bool Contains(Vec2 screen, Vec2 point) const {
         Vec2 min = Min(screen);
@@ -39,7 +40,7 @@ struct Button {
     std::string caption;  // what the player reads
     ScreenRect rect;
     std::function<void()> onPress;
-    bool dimmed = false;    // drawn at half alpha; still pressable (the action decides)
+    bool dimmed = false;  // drawn at half alpha; still pressable (the action decides)
     bool visible = true;
     float textSize = 40;
 };
@@ -61,7 +62,7 @@ void DrawBackdrop(render::DrawList& list, Vec2 screen, render::Color top, render
 // A set of buttons on one node. Touches that begin on a button and end on the same button press
 // it; while blocked (a dialog is open) nothing is pressed.
 class ButtonPanel : public engine::Behaviour {
-public:
+  public:
     std::vector<Button> buttons;
     int sortingOrder = 10;
     std::function<bool()> blocked;
@@ -70,7 +71,7 @@ public:
     void Update() override;
     void LateUpdate() override;
 
-private:
+  private:
     int pressedIndex_[5] = {-1, -1, -1, -1, -1};
 };
 

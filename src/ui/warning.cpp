@@ -2,9 +2,9 @@
 
 namespace apo::game {
 
-void Warning::ShowWarning(std::string_view warning, Size warningWindowSize, std::string_view confirm,
-                          Action onConfirm, std::string_view cancel, Action onCancel,
-                          int buttonSize) {
+void Warning::ShowWarning(std::string_view warning, Size warningWindowSize,
+                          std::string_view confirm, Action onConfirm, std::string_view cancel,
+                          Action onCancel, int buttonSize) {
     visible_ = true;
     warningText_ = std::string(warning);
     windowSize_ = warningWindowSize;
@@ -35,8 +35,10 @@ void Warning::Update(float frameTime) {
     if (pendingDelay_ > 0) return;
     Pending what = pending_;
     pending_ = Pending::None;
-    if (what == Pending::Confirm) ConfirmAction();
-    else CancelAction();
+    if (what == Pending::Confirm)
+        ConfirmAction();
+    else
+        CancelAction();
 }
 
 void Warning::ConfirmAction() {
@@ -53,6 +55,8 @@ void Warning::CancelAction() {
     if (action) action();
 }
 
-void Warning::CloseWarning() { visible_ = false; }
+void Warning::CloseWarning() {
+    visible_ = false;
+}
 
 }  // namespace apo::game

@@ -9,7 +9,7 @@
 namespace apo::game {
 
 class Warning {
-public:
+  public:
     using Action = std::function<void()>;
 
     struct Size {
@@ -46,7 +46,7 @@ public:
     float CancelHitOffsetX() const { return -static_cast<float>(buttonSize_ / 2); }
     static constexpr float hitBoxHeight = 74;
 
-private:
+  private:
     enum class Pending { None, Confirm, Cancel };
 
     bool visible_ = false;

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "design/part_catalogue.h"
-#include "scenes/build_scene/build.h"
-#include "scenes/build_scene/build_scene_view.h"
-#include "scenes/build_scene/pick_part_grid.h"
 #include "e2e/run_process.h"
-#include "ui/feedback_view.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 #include "platform/json/json.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
+#include "scenes/build_scene/build.h"
+#include "scenes/build_scene/build_scene_view.h"
+#include "scenes/build_scene/pick_part_grid.h"
+#include "ui/feedback_view.h"
 
 namespace apo {
 namespace {

@@ -37,10 +37,10 @@ double Num(const json::Json& j, const char* key) {
 TEST(FlightScene, TwoStageRocketReachesOrbitAndWarps) {
     // On its own fuel: the pilot turns gradually through the lower stage's burn, stages at its
     // burnout and flies the upper stage along the horizon until its tank is empty.
-    const auto r = e2e::RunProcess(
-        kSim, {"fly", kContent + "/designs/orbiter.json", "--seconds", "360", "--throttle", "1",
-               "--steer", "2:0,4:5,30:26,60:52,90:58,92:90", "--script",
-               kScripts + "/orbit_script.txt"});
+    const auto r =
+        e2e::RunProcess(kSim, {"fly", kContent + "/designs/orbiter.json", "--seconds", "360",
+                               "--throttle", "1", "--steer", "2:0,4:5,30:26,60:52,90:58,92:90",
+                               "--script", kScripts + "/orbit_script.txt"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = Lines(r.out);
     ASSERT_GT(lines.size(), 200u) << r.out;

@@ -76,9 +76,8 @@ constexpr const char* kBuildExitConfirmed =
     "100 down 1 60 62\n102 up 1 60 62\n110 key return down\n111 key return up\n";
 
 TEST_F(SceneFlow, LaunchFromBuildThenResumeAfterLeavingBuildAgain) {
-    const auto run = Play(std::string(kMenuToBuild) + kBuildAndLaunch + kGameToBuild +
-                              kBuildExitConfirmed,
-                          140);
+    const auto run =
+        Play(std::string(kMenuToBuild) + kBuildAndLaunch + kGameToBuild + kBuildExitConfirmed, 140);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto store = apo::prefs::PreferenceStore::Open(
         (dir / "data" / apo::prefs::PreferenceStore::kFileName).string());
@@ -97,8 +96,9 @@ TEST_F(SceneFlow, LaunchFromBuildThenResumeAfterLeavingBuildAgain) {
     expected.push_back(resumable ? "Game<-MainMenu" : "MainMenu<-Build");
     EXPECT_EQ(SceneStarts(run.err), expected) << run.err;
     // Entered from Build the flight launches into the empty world.
-    EXPECT_NE(run.err.find("There is No Persistant-Save, created rocket into new scene empty scene"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("There is No Persistant-Save, created rocket into new scene empty scene"),
+        std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("没有火箭可以制造，装载了持久性") != std::string::npos, resumable)
         << run.err;
@@ -109,16 +109,16 @@ TEST_F(SceneFlow, BuildExitWithoutAFlightReturnsToTheMenu) {
                               "20 down 1 60 62\n22 up 1 60 62\n",  // empty grid: leaves at once
                           40);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(SceneStarts(run.err), (std::vector<std::string>{"MainMenu<-MainMenu",
-                                                              "Build<-MainMenu",
-                                                              "MainMenu<-Build"}))
+    EXPECT_EQ(
+        SceneStarts(run.err),
+        (std::vector<std::string>{"MainMenu<-MainMenu", "Build<-MainMenu", "MainMenu<-Build"}))
         << run.err;
 }
 
 TEST_F(SceneFlow, SettingsAndTheSavedFlightSurviveARestart) {
     // First run: launch a rocket, leave the flight for the menu, turn "no gravity" on.
     const auto first = Play(std::string(kMenuToBuild) + kBuildAndLaunch +
-                                "80 key escape down\n81 key escape up\n"  // flight: exit
+                                "80 key escape down\n81 key escape up\n"   // flight: exit
                                 "100 down 1 530 295\n102 up 1 530 295\n",  // menu: no gravity
                             120);
     ASSERT_EQ(first.exitCode, 0) << first.err;

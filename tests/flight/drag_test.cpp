@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "flight_fixture.h"
 #include "flight/drag.h"
+#include "flight_fixture.h"
 #include "parts/fleet.h"
 #include "parts/part.h"
 #include "parts/vessel.h"

@@ -13,9 +13,9 @@
 #include "design/build_save.h"
 #include "design/module_values.h"
 #include "design/part_catalogue.h"
+#include "flight/flight_world.h"
 #include "orbits/solar_system.h"
 #include "parts/flight_modules.h"
-#include "flight/flight_world.h"
 #include "parts/part_database.h"
 
 namespace apo::parts::test {
@@ -95,7 +95,7 @@ inline const PartDatabase& FlightParts() {
         RegisterFlightModules();
         std::string error;
         auto catalogue = design::PartCatalogue::FromJson(json::Json::parse(kFlightCatalogue),
-                                                        "flight test", &error);
+                                                         "flight test", &error);
         if (!catalogue) throw std::runtime_error("flight test catalogue: " + error);
         return std::make_unique<PartDatabase>(std::move(catalogue));
     }();

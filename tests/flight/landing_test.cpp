@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "flight_fixture.h"
 #include "flight/drag.h"
+#include "flight_fixture.h"
 #include "parts/fleet.h"
 #include "parts/landing_leg_module.h"
 #include "parts/move_module.h"

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "flight_fixture.h"
-#include "parts/fleet.h"
 #include "flight/flight_pilot.h"
 #include "flight/flight_readout.h"
+#include "flight_fixture.h"
+#include "parts/fleet.h"
 #include "parts/joint.h"
 #include "parts/part.h"
 #include "parts/vessel.h"

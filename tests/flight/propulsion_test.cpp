@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "flight_fixture.h"
-#include "parts/engine_module.h"
-#include "parts/fleet.h"
 #include "flight/flight_forces.h"
 #include "flight/flight_pilot.h"
 #include "flight/flight_readout.h"
+#include "flight_fixture.h"
+#include "parts/engine_module.h"
+#include "parts/fleet.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"
 #include "platform/physics/body.h"

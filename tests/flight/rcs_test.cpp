@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "flight/flight_forces.h"
 #include "flight_fixture.h"
 #include "parts/fleet.h"
-#include "flight/flight_forces.h"
 #include "parts/part.h"
 #include "parts/rcs_module.h"
 #include "parts/resource_group.h"

@@ -7,14 +7,14 @@
 #include <cmath>
 #include <set>
 
-#include "flight_fixture.h"
 #include "flight/drag.h"
+#include "flight/staging.h"
+#include "flight_fixture.h"
 #include "parts/fairing_module.h"
 #include "parts/fleet.h"
 #include "parts/joint.h"
 #include "parts/part.h"
 #include "parts/separator_module.h"
-#include "flight/staging.h"
 #include "parts/vessel.h"
 #include "platform/physics/body.h"
 

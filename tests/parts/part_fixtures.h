@@ -12,9 +12,10 @@ namespace apo::parts::testing {
 
 // A w x h rectangle part with its origin at the lower left, surfaces on all four sides
 // (bottom, top, left, right) that pass fuel, one box collider, and the given modules.
-inline std::unique_ptr<design::PartData> Block(const std::string& name, float w, float h, float mass,
-                                              const json::Json& modules = json::Json::array(),
-                                              float breakVelocity = 0, bool fuelFlow = true) {
+inline std::unique_ptr<design::PartData> Block(const std::string& name, float w, float h,
+                                               float mass,
+                                               const json::Json& modules = json::Json::array(),
+                                               float breakVelocity = 0, bool fuelFlow = true) {
     auto d = std::make_unique<design::PartData>();
     d->name = name;
     d->areas.push_back({{w, h}, {0, 0}, false});

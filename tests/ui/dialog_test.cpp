@@ -43,8 +43,9 @@ struct DialogFixture : ::testing::Test {
     Warning dialog;
     int confirmed = 0, cancelled = 0;
     void Show(bool withCancel) {
-        dialog.ShowWarning("q", {1200, 265}, "离开", [this] { ++confirmed; }, "取消",
-                           withCancel ? Warning::Action([this] { ++cancelled; }) : nullptr, 160);
+        dialog.ShowWarning(
+            "q", {1200, 265}, "离开", [this] { ++confirmed; }, "取消",
+            withCancel ? Warning::Action([this] { ++cancelled; }) : nullptr, 160);
     }
     void Wait(float seconds) {
         for (float t = 0; t < seconds; t += 0.02f) dialog.Update(0.02f);
@@ -77,20 +78,24 @@ TEST_F(DialogFixture, CancelWithoutActionJustCloses) {
 
 TEST_F(DialogFixture, ConfirmRunsBeforeCloseAndCancelAfter) {
     bool visibleDuringConfirm = false, visibleDuringCancel = true;
-    dialog.ShowWarning("q", {1, 1}, "ok", [&] { visibleDuringConfirm = dialog.Visible(); }, "no",
-                       [&] { visibleDuringCancel = dialog.Visible(); }, 275);
+    dialog.ShowWarning(
+        "q", {1, 1}, "ok", [&] { visibleDuringConfirm = dialog.Visible(); }, "no",
+        [&] { visibleDuringCancel = dialog.Visible(); }, 275);
     dialog.ConfirmAction();
     EXPECT_TRUE(visibleDuringConfirm);
-    dialog.ShowWarning("q", {1, 1}, "ok", nullptr, "no",
-                       [&] { visibleDuringCancel = dialog.Visible(); }, 275);
+    dialog.ShowWarning(
+        "q", {1, 1}, "ok", nullptr, "no", [&] { visibleDuringCancel = dialog.Visible(); }, 275);
     dialog.CancelAction();
     EXPECT_FALSE(visibleDuringCancel);
 }
 
 TEST_F(DialogFixture, ACancelActionMayOpenTheNextDialog) {
-    dialog.ShowWarning("first", {1, 1}, "ok", nullptr, "no",
-                       [&] { dialog.ShowWarning("second", {1, 1}, "a", nullptr, "b", nullptr, 100); },
-                       275);
+    dialog.ShowWarning(
+        "first", {1, 1}, "ok", nullptr, "no",
+        [&] {
+            dialog.ShowWarning("second", {1, 1}, "a", nullptr, "b", nullptr, 100);
+        },
+        275);
     dialog.Cancel();
     Wait(0.2f);
     EXPECT_TRUE(dialog.Visible());

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/input_controller.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "ui/input_controller.h"
 
 namespace apo::game {
 namespace {

@@ -13,11 +13,16 @@ TEST(TimeString, FormatsEachUnitWithItsPadding) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0s"},           {7, "7s"},
-        {59.9, "59s"},       {60, "1m 00s"},
-        {125, "2m 05s"},     {3725, "1h 02m 05s"},
-        {36000, "10h 00m 00s"}, {86400, "1d 00h 00m 00s"},
-        {93784, "1d 02h 03m 04s"}, {86400.0 * 400 + 45296, "400d 12h 34m 56s"},
+        {0, "0s"},
+        {7, "7s"},
+        {59.9, "59s"},
+        {60, "1m 00s"},
+        {125, "2m 05s"},
+        {3725, "1h 02m 05s"},
+        {36000, "10h 00m 00s"},
+        {86400, "1d 00h 00m 00s"},
+        {93784, "1d 02h 03m 04s"},
+        {86400.0 * 400 + 45296, "400d 12h 34m 56s"},
     };
     for (const auto& c : cases) EXPECT_EQ(GetTimeString(c.seconds), c.text) << c.seconds;
 }
@@ -34,8 +39,9 @@ TEST(Figure, CountsDigitsOfTheIntegerPart) {
         double value;
         int figures;
     };
-    const Case cases[] = {{0.5, 0}, {1, 1}, {9.99, 1}, {999.9, 3}, {1000, 4},
-                          {-5, 0},  {1e15, 16}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    const Case cases[] = {
+        {0.5, 0},  {1, 1},  {9.99, 1},  {999.9, 3},
+        {1000, 4}, {-5, 0}, {1e15, 16}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& c : cases) EXPECT_EQ(GetFigure(c.value), c.figures) << c.value;
 }
 

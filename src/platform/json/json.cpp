@@ -28,14 +28,20 @@ int NestingDepth(std::string_view text) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}') --depth;
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
     }
     return deepest;
 }
@@ -56,10 +62,11 @@ std::optional<Json> Parse(std::string_view text, std::string* error, std::size_t
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
-    if (text.size() > maxBytes) return fail("text of " + std::to_string(text.size()) +
-                                            " bytes is over the limit of " +
-                                            std::to_string(maxBytes));
-    if (NestingDepth(text) > maxDepth) return fail("nesting deeper than " + std::to_string(maxDepth));
+    if (text.size() > maxBytes)
+        return fail("text of " + std::to_string(text.size()) + " bytes is over the limit of " +
+                    std::to_string(maxBytes));
+    if (NestingDepth(text) > maxDepth)
+        return fail("nesting deeper than " + std::to_string(maxDepth));
     Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
     if (parsed.is_discarded()) return fail("not valid JSON");
     return parsed;

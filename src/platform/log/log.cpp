@@ -22,10 +22,14 @@ Level& MinimumLevel() {
 
 const char* Prefix(Level level) {
     switch (level) {
-        case Level::Debug: return "[debug] ";
-        case Level::Info: return "[info] ";
-        case Level::Warning: return "[warning] ";
-        case Level::Error: return "[error] ";
+        case Level::Debug:
+            return "[debug] ";
+        case Level::Info:
+            return "[info] ";
+        case Level::Warning:
+            return "[warning] ";
+        case Level::Error:
+            return "[error] ";
     }
     return "";
 }
@@ -38,7 +42,9 @@ Sink SetSink(Sink sink) {
     return previous;
 }
 
-void SetMinimumLevel(Level level) { MinimumLevel() = level; }
+void SetMinimumLevel(Level level) {
+    MinimumLevel() = level;
+}
 
 void Write(Level level, std::string_view message) {
     if (level < MinimumLevel()) return;
@@ -46,7 +52,8 @@ void Write(Level level, std::string_view message) {
         CurrentSink()(level, message);
         return;
     }
-    std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(message.size()),
+                 message.data());
 }
 
 }  // namespace apo::log

@@ -28,12 +28,20 @@ std::string Concat(const Args&... args) {
 }
 
 template <typename... Args>
-void Debug(const Args&... args) { Write(Level::Debug, Concat(args...)); }
+void Debug(const Args&... args) {
+    Write(Level::Debug, Concat(args...));
+}
 template <typename... Args>
-void Info(const Args&... args) { Write(Level::Info, Concat(args...)); }
+void Info(const Args&... args) {
+    Write(Level::Info, Concat(args...));
+}
 template <typename... Args>
-void Warning(const Args&... args) { Write(Level::Warning, Concat(args...)); }
+void Warning(const Args&... args) {
+    Write(Level::Warning, Concat(args...));
+}
 template <typename... Args>
-void Error(const Args&... args) { Write(Level::Error, Concat(args...)); }
+void Error(const Args&... args) {
+    Write(Level::Error, Concat(args...));
+}
 
 }  // namespace apo::log

@@ -8,10 +8,10 @@
 #include "design/part_data.h"
 #include "design/utility.h"
 #include "game/ref.h"
-#include "ui/warning.h"
-#include "platform/prefs/prefs.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "ui/warning.h"
 
 namespace apo::design {
 namespace {

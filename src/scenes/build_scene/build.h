@@ -20,10 +20,10 @@
 #include "design/build_save.h"
 #include "design/holding_part.h"
 #include "design/part_grid.h"
+#include "platform/render/camera.h"
 #include "scenes/build_scene/description_panel.h"
 #include "scenes/build_scene/pick_part_grid.h"
 #include "ui/input_controller.h"
-#include "platform/render/camera.h"
 
 namespace apo::game {
 class Warning;

@@ -6,8 +6,8 @@
 
 #include "design/part_data.h"
 #include "scenes/build_scene/build.h"
-#include "ui/part_drawing.h"
 #include "ui/input_controller.h"
+#include "ui/part_drawing.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::design {

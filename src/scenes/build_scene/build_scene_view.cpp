@@ -1,11 +1,8 @@
 #include "scenes/build_scene/build_scene_view.h"
 
 #include "design/build_save.h"
-#include "scenes/build_scene/build_scene.h"
-#include "scenes/build_scene/build_scene_draw.h"
-#include "ui/msg_controller.h"
 #include "game/ref.h"
-#include "ui/warning.h"
+#include "game/settings.h"
 #include "platform/app/application.h"
 #include "platform/app/run_options.h"
 #include "platform/engine/node.h"
@@ -16,7 +13,10 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
-#include "game/settings.h"
+#include "scenes/build_scene/build_scene.h"
+#include "scenes/build_scene/build_scene_draw.h"
+#include "ui/msg_controller.h"
+#include "ui/warning.h"
 
 namespace apo::design {
 namespace {

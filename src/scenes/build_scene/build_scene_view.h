@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "design/part_catalogue.h"
+#include "platform/engine/behaviour.h"
 #include "scenes/build_scene/build.h"
 #include "ui/input_controller.h"
-#include "platform/engine/behaviour.h"
 
 namespace apo::design {
 

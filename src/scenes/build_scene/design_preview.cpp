@@ -6,9 +6,9 @@
 #include "design/part_catalogue.h"
 #include "design/part_grid.h"
 #include "design/part_icon.h"
-#include "ui/part_drawing.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
+#include "ui/part_drawing.h"
 
 namespace apo::design {
 

@@ -5,35 +5,35 @@
 
 #include "design/build_save.h"
 #include "design/part_data.h"
-#include "scenes/flight_scene/flight_text.h"
-#include "scenes/flight_scene/part_pick.h"
-#include "scenes/flight_scene/time_warp.h"
-#include "ui/msg_controller.h"
+#include "flight/flight_world.h"
+#include "flight/staging.h"
+#include "flight/vessel_lifecycle.h"
 #include "game/ref.h"
 #include "game/settings.h"
-#include "ui/text_format.h"
 #include "orbits/engineer.h"
 #include "orbits/solar_system.h"
 #include "parts/engine_module.h"
 #include "parts/fleet.h"
 #include "parts/flight_modules.h"
-#include "flight/staging.h"
-#include "flight/flight_world.h"
 #include "parts/part_database.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"
-#include "flight/vessel_lifecycle.h"
 #include "platform/app/run_options.h"
 #include "platform/engine/services.h"
 #include "platform/log/log.h"
-#include "platform/prefs/prefs.h"
 #include "platform/physics/body.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "saving/game_saving.h"
+#include "scenes/flight_scene/flight_text.h"
+#include "scenes/flight_scene/part_pick.h"
+#include "scenes/flight_scene/time_warp.h"
 #include "terrain/atmosphere.h"
 #include "terrain/planet_manager.h"
 #include "terrain/terrain_catalogue.h"
+#include "ui/msg_controller.h"
+#include "ui/text_format.h"
 
 namespace apo::game {
 namespace {
@@ -70,8 +70,7 @@ parts::FlightRules ReadFlightRules() {
 
 bool AnyEngineOn(const parts::Vessel& vessel) {
     for (const parts::EngineModule* engine : vessel.partsManager.engineModules)
-        if (engine->engineOn.boolValue)
-            return true;
+        if (engine->engineOn.boolValue) return true;
     return false;
 }
 
@@ -321,7 +320,8 @@ void Controller::SyncPlanet() {
         planetOffset_ = keep;
     }
     loadedPlanet = now;
-    if (State().positionOffset.x != planetOffset_.x || State().positionOffset.y != planetOffset_.y) {
+    if (State().positionOffset.x != planetOffset_.x ||
+        State().positionOffset.y != planetOffset_.y) {
         planets_->UpdatePositionOffset(State().positionOffset);
         planetOffset_ = State().positionOffset;
     }
@@ -464,8 +464,7 @@ void Controller::ApplyZoom(float zoomDelta) {
 }
 
 void Controller::ApplyDraging(Vec2 delta, Vec2 screen) {
-    if (mapView || !(screen.y > 0) || !std::isfinite(delta.x) || !std::isfinite(delta.y))
-        return;
+    if (mapView || !(screen.y > 0) || !std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
     const Vec2 rotated = flight::RotateDeg(delta, cameraRoll);
     const float k = 2 * std::tan(GetCamera().fieldOfView * engine::kDegToRad / 2);
     viewPositons = viewPositons + rotated * (cameraDistanceGame / screen.y * k);
@@ -607,8 +606,8 @@ void Controller::FrameEnd() {
     float f = 0;
     if (loadedPlanet && loadedPlanet->atmosphereData.hasAtmosphere &&
         loadedPlanet->atmosphereData.atmosphereHeightM > 0)
-        f = float(std::clamp(State().mainVesselHeight / loadedPlanet->atmosphereData.atmosphereHeightM,
-                             0.0, 1.0));
+        f = float(std::clamp(
+            State().mainVesselHeight / loadedPlanet->atmosphereData.atmosphereHeightM, 0.0, 1.0));
     else if (loadedPlanet)
         f = 1;
     view.skyFade = f;
@@ -620,8 +619,7 @@ void Controller::FrameEnd() {
         const Double3 v = main->GetGlobalVelocity();
         velocity = flight::RotateDeg({float(v.x), float(v.y)}, -cameraRoll);
     }
-    view.velocityMarker =
-        flight::PlaceVelocityMarker(velocity, screen, view.fieldOfView, mapView);
+    view.velocityMarker = flight::PlaceVelocityMarker(velocity, screen, view.fieldOfView, mapView);
 }
 
 // ---- the planet manager's view of the scene

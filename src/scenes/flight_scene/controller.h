@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "scenes/flight_scene/flight_camera.h"
 #include "orbits/double3.h"
 #include "orbits/engineer.h"
 #include "parts/flight_state.h"
 #include "platform/engine/behaviour.h"
+#include "scenes/flight_scene/flight_camera.h"
 #include "terrain/planet_host.h"
 
 namespace apo::render {

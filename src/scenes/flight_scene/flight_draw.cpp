@@ -4,20 +4,20 @@
 #include <cmath>
 
 #include "design/part_data.h"
-#include "ui/part_drawing.h"
-#include "scenes/flight_scene/controller.h"
-#include "scenes/flight_scene/flight_camera.h"
+#include "flight/flight_world.h"
+#include "flight/vessel_lifecycle.h"
 #include "game/ref.h"
 #include "orbits/solar_system.h"
 #include "parts/engine_module.h"
 #include "parts/fleet.h"
-#include "flight/flight_world.h"
 #include "parts/part.h"
 #include "parts/vessel.h"
-#include "flight/vessel_lifecycle.h"
 #include "platform/physics/body.h"
 #include "platform/render/camera.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_camera.h"
 #include "terrain/planet_manager.h"
+#include "ui/part_drawing.h"
 
 namespace apo::game::flight {
 namespace {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scenes/flight_scene/controller.h"
-#include "scenes/flight_scene/flight_camera.h"
-#include "scenes/flight_scene/flight_input.h"
+#include "flight/vessel_lifecycle.h"
 #include "game/ref.h"
 #include "parts/resource_group.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"
-#include "flight/vessel_lifecycle.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_camera.h"
+#include "scenes/flight_scene/flight_input.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::game::flight {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/input_controller.h"
 #include "parts/resource.h"
 #include "platform/render/draw_list.h"
+#include "ui/input_controller.h"
 
 namespace apo::game {
 class Controller;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "scenes/flight_scene/controller.h"
 #include "game/ref.h"
 #include "platform/input/input.h"
+#include "scenes/flight_scene/controller.h"
 
 namespace apo::game::flight {
 namespace {
@@ -46,7 +46,7 @@ void FlightInput::Keys(const input::Input& input) {
     if (input.GetKey("left") || input.GetKey("a")) horizontalAxis = -1;
     if (input.GetKey("right") || input.GetKey("d")) horizontalAxis = 1;
     if (controller_.State().timeWarping && (input.GetKeyDown("left") || input.GetKeyDown("right") ||
-                             input.GetKeyDown("a") || input.GetKeyDown("d")))
+                                            input.GetKeyDown("a") || input.GetKeyDown("d")))
         controller_.ShowMsg("Cannot turn while time warping");
     if (input.GetKey("left_shift") || input.GetKey("w")) controller_.MoveThrottle(kKeyThrottleRate);
     if (input.GetKey("left_ctrl") || input.GetKey("s")) controller_.MoveThrottle(-kKeyThrottleRate);

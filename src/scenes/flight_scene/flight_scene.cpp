@@ -2,17 +2,17 @@
 
 #include <memory>
 
-#include "scenes/flight_scene/controller.h"
-#include "scenes/flight_scene/flight_draw.h"
-#include "scenes/flight_scene/flight_hud.h"
-#include "scenes/flight_scene/flight_input.h"
 #include "game/ref.h"
-#include "ui/warning.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_draw.h"
+#include "scenes/flight_scene/flight_hud.h"
+#include "scenes/flight_scene/flight_input.h"
+#include "ui/warning.h"
 
 namespace apo::game {
 namespace {

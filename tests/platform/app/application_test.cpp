@@ -3,7 +3,9 @@
 #include "platform/app/application.h"
 
 // libdbus keeps one allocation for the life of the process when a desktop session is around.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 
 namespace apo::app {
 namespace {

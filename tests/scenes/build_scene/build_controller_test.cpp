@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "design/build_save.h"
-#include "scenes/build_scene/build.h"
 #include "design/utility.h"
 #include "game/ref.h"
-#include "ui/warning.h"
 #include "platform/prefs/prefs.h"
+#include "scenes/build_scene/build.h"
+#include "ui/warning.h"
 #include "ui_test_parts.h"
 
 namespace apo::design {

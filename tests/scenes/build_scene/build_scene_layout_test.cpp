@@ -9,11 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "scenes/build_scene/build_scene.h"
-#include "scenes/build_scene/build_scene_view.h"
-#include "scenes/build_scene/design_preview.h"
 #include "game/ref.h"
-#include "ui/feedback_view.h"
+#include "game/save_key.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/input/input.h"
@@ -21,7 +18,10 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
-#include "game/save_key.h"
+#include "scenes/build_scene/build_scene.h"
+#include "scenes/build_scene/build_scene_view.h"
+#include "scenes/build_scene/design_preview.h"
+#include "ui/feedback_view.h"
 
 namespace apo::design {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "scenes/build_scene/design_preview.h"
 #include "platform/render/renderer.h"
+#include "scenes/build_scene/design_preview.h"
 #include "ui_test_parts.h"
 
 namespace apo::design {
