@@ -30,19 +30,13 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_scene.h"
 #include "scenes/register_scenes.h"
 #include "sim_command.h"
 
 namespace {
 
 using apo::sim::ArgReader;
-
-// The running flight scene's controller, or none once the scene is gone.
-apo::game::Controller* FindController(apo::engine::Engine& engine) {
-    apo::engine::Scene* scene = engine.CurrentScene();
-    apo::engine::Node* node = scene ? scene->FindNode("Controller") : nullptr;
-    return node ? node->GetComponent<apo::game::Controller>() : nullptr;
-}
 
 constexpr double kMaxSeconds = 86400;
 
@@ -279,7 +273,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     }
     // The first frame starts the scene.
     engine.RunFrame();
-    auto* controller = FindController(engine);
+    auto* controller = apo::game::FindFlightController(engine);
     if (!controller || !controller->World()) {
         err << "apoapsis-sim fly: the flight scene did not start\n";
         return 1;
@@ -310,7 +304,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     bool shotFailed = false;
     for (long long i = 1; i <= frames; ++i) {
         engine.RunFrame();
-        if (FindController(engine) != controller) {
+        if (apo::game::FindFlightController(engine) != controller) {
             err << "apoapsis-sim fly: the flight scene was left\n";
             break;
         }
@@ -325,7 +319,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
         if (i % perSecond == 0 && i != frames)
             out << apo::json::Dump(Telemetry(*controller)) << "\n";
     }
-    if (FindController(engine) == controller)
+    if (apo::game::FindFlightController(engine) == controller)
         out << apo::json::Dump(Telemetry(*controller)) << "\n";
     engine.Unload();
     return shotFailed ? 1 : 0;

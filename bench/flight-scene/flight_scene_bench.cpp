@@ -72,8 +72,7 @@ struct Scene {
         game::Ref::lastScene = game::SceneType::Build;
         engine->LoadNow("Game");
         engine->RunFrame();
-        engine::Node* node = engine->CurrentScene()->FindNode("Controller");
-        controller = node->GetComponent<game::Controller>();
+        controller = game::FindFlightController(*engine);
         // In flight: 20 km up, moving sideways, gravity off so it stays there.
         controller->State().rules.noGravity = true;
         parts::FlightWorld& world = *controller->World();

@@ -60,8 +60,7 @@ class FlightSceneSave : public ::testing::Test {
         Ref::lastScene = from;
         ASSERT_TRUE(engine->LoadNow("Game"));
         engine->RunFrame();
-        engine::Node* node = engine->CurrentScene()->FindNode("Controller");
-        controller = node ? node->GetComponent<game::Controller>() : nullptr;
+        controller = game::FindFlightController(*engine);
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(controller->World(), nullptr);
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/ref.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 #include "platform/input/input.h"
@@ -52,6 +53,12 @@ class FlightView : public engine::Behaviour {
 };
 
 }  // namespace
+
+Controller* FindFlightController(const engine::Engine& engine) {
+    engine::Scene* scene = engine.CurrentScene();
+    engine::Node* node = scene ? scene->FindNode("Controller") : nullptr;
+    return node ? node->GetComponent<Controller>() : nullptr;
+}
 
 Controller* PopulateFlightScene(engine::Scene& scene) {
     Controller* controller = scene.CreateNode("Controller")->AddComponent<Controller>();

@@ -40,13 +40,6 @@ namespace {
 using orbits::Double3;
 using parts::VesselFlight;
 
-// The flight scene's controller in the engine's running scene, or none.
-Controller* FindController(engine::Engine& engine) {
-    engine::Scene* scene = engine.CurrentScene();
-    engine::Node* node = scene ? scene->FindNode("Controller") : nullptr;
-    return node ? node->GetComponent<Controller>() : nullptr;
-}
-
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -74,7 +67,7 @@ class FlightScene : public ::testing::Test {
         Ref::lastScene = from;
         ASSERT_TRUE(engine->LoadNow("Game"));
         engine->RunFrame();
-        controller = FindController(*engine);
+        controller = FindFlightController(*engine);
         ASSERT_NE(controller, nullptr);
         // Milestones ("reached space") would take the message line from what is checked.
         if (controller->World())

@@ -53,8 +53,7 @@ class FlightTouch : public ::testing::Test {
         Ref::lastScene = SceneType::Build;
         ASSERT_TRUE(engine->LoadNow("Game"));
         Frames(3);
-        engine::Node* node = engine->CurrentScene()->FindNode("Controller");
-        controller = node ? node->GetComponent<Controller>() : nullptr;
+        controller = FindFlightController(*engine);
         ASSERT_TRUE(controller && controller->HasMainVessel());
         controller->World()->onMessage = [](std::string_view, float) {};
     }
