@@ -25,6 +25,10 @@ std::string Usage() {
            "  --scene NAME            the scene to start in (default MainMenu)\n"
            "  --content-dir DIR       read the game content from DIR\n"
            "  --font FILE             the TrueType font for text\n"
+           "  --audio-out WAV         record the sound mix to WAV, one frame time per frame\n"
+           "  --sound-device          play through the sound device even when headless\n"
+           "  --keyboard              open the on-screen keyboard on a name when the scene starts\n"
+           "                          and print \"keyboard text: NAME\" at exit\n"
            "  --help                  show this help\n";
 }
 
@@ -47,8 +51,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.help = true;
         } else if (a == "--headless") {
             cl.headless = true;
+        } else if (a == "--sound-device") {
+            cl.soundDevice = true;
+        } else if (a == "--keyboard") {
+            cl.keyboard = true;
         } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--content-dir" ||
-                   a == "--font" || a == "--frames" || a == "--screenshot") {
+                   a == "--font" || a == "--frames" || a == "--screenshot" || a == "--audio-out") {
             if (!value(&v) || v.empty()) return fail("option " + a + " needs a value");
             if (a == "--data-dir") {
                 cl.dataDir = v;
@@ -60,6 +68,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 cl.contentDir = v;
             } else if (a == "--font") {
                 cl.font = v;
+            } else if (a == "--audio-out") {
+                cl.audioOut = v;
             } else if (a == "--frames") {
                 if (!WholeNumber(v, &cl.frames) || cl.frames < 1)
                     return fail("--frames needs a whole number from 1 up, not '" + v + "'");

@@ -20,8 +20,11 @@ struct CommandLine {
     std::string script;
     std::vector<Screenshot> screenshots;
     std::string scene = "MainMenu";
-    std::string contentDir;  // empty: the content shipped with the build
-    std::string font;        // empty: the default font
+    std::string contentDir;    // empty: the content shipped with the build
+    std::string font;          // empty: the default font
+    std::string audioOut;      // not empty: record the mix, in step with the frames, to this WAV
+    bool soundDevice = false;  // play through the sound device even when headless
+    bool keyboard = false;     // open the on-screen keyboard at scene start; print its text
 };
 
 // None, with a message for the user in error, when the arguments are not usable.

@@ -14,6 +14,8 @@
 #include "platform/app/application.h"
 #include "platform/app/data_directory.h"
 #include "platform/app/run_options.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/clip_library.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
@@ -29,6 +31,7 @@
 #ifdef APOAPSIS_HAS_GAME
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/register_scenes.h"
+#include "ui/touch_keyboard.h"
 #endif
 
 // Read by the leak checker in sanitizer builds. libdbus keeps one allocation for the life of the
@@ -87,6 +90,14 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
         cl.headless, dataDir.Root(),
         cl.contentDir.empty() ? std::string(APOAPSIS_CONTENT_DIR) : cl.contentDir};
 
+    audio::AudioDevice::Options audioOptions;
+    audioOptions.headless = cl.headless;
+    if (cl.soundDevice) audioOptions.backend = audio::AudioDevice::Backend::OpenAl;
+    std::unique_ptr<audio::AudioDevice> audioDevice =
+        cl.audioOut.empty() ? audio::AudioDevice::Open(audioOptions)
+                            : audio::AudioDevice::OpenCapture(cl.audioOut);
+    audio::ClipLibrary clips(runOptions.contentDir);
+
     std::unique_ptr<engine::Clock> clock;
     if (cl.headless)
         clock = std::make_unique<engine::VirtualClock>();
@@ -101,6 +112,8 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
     services.Set(application.get());
     services.Set(&dataDir);
     services.Set(&runOptions);
+    services.Set(audioDevice.get());
+    services.Set(&clips);
 #ifdef APOAPSIS_HAS_GAME
     design::DesignToOpen designToOpen{design};
     services.Set(&designToOpen);
@@ -117,6 +130,18 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
 
     bool screenshotFailed = false;
     engine::Engine::Hooks& hooks = engine.GetHooks();
+#ifdef APOAPSIS_HAS_GAME
+    // --keyboard: the keyboard of each scene that has one types into this name.
+    std::string typedName;
+    std::string keyboardText;
+    if (cl.keyboard) {
+        auto gameLoaded = hooks.sceneLoaded;
+        hooks.sceneLoaded = [&, gameLoaded](engine::Scene& scene) {
+            if (gameLoaded) gameLoaded(scene);
+            if (game::TouchKeyboard::main) game::TouchKeyboard::main->OpenKeyboard(&typedName);
+        };
+    }
+#endif
     hooks.frameStart = [&] {
         application->PumpEvents([&](const SDL_Event& e) {
             // A headless run takes its input from the script only.
@@ -142,6 +167,12 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
             }
         }
         renderer->Present();
+        // The mix of this frame, after everything the frame changed.
+        audioDevice->Update(engine.Time().deltaTime);
+#ifdef APOAPSIS_HAS_GAME
+        if (game::TouchKeyboard::main && game::TouchKeyboard::main->Shown())
+            keyboardText = game::TouchKeyboard::main->GetText("");
+#endif
     };
     // The game may have its own unload work; a new scene also starts from a fresh camera.
     auto gameUnloading = hooks.sceneUnloading;
@@ -174,6 +205,9 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
         }
     }
     engine.Unload();
+#ifdef APOAPSIS_HAS_GAME
+    if (cl.keyboard) std::cout << "keyboard text: " << keyboardText << std::endl;
+#endif
     if (!prefs::Global().Flush()) log::Error("the preferences could not be written at exit");
     return screenshotFailed ? 1 : 0;
 }

@@ -9,7 +9,9 @@
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "ui/interface_sound.h"
 #include "ui/msg_controller.h"
+#include "ui/soundtrack.h"
 #include "ui/ui_widgets.h"
 #include "ui/warning.h"
 
@@ -75,6 +77,11 @@ void MainMenu::Start() {
     for (std::size_t i = 0; i < kToggles.size(); ++i) {
         add(kToggles[i].name, "", [this, i] {
             saving::ToggleSetting(kToggles[i].key);
+            // Music and sound change as the player taps, not at the next scene.
+            if (kToggles[i].key == SettingKey::disableMusic && Soundtrack::main)
+                Soundtrack::main->SetEnableMusic();
+            if (kToggles[i].key == SettingKey::disableSound && InterfaceSound::main)
+                InterfaceSound::main->SetEnableSound();
             RefreshLabels();
         });
     }
@@ -190,6 +197,9 @@ void MainMenu::DeleteGameSave() {
     // The persistent save, the design to launch, both quicksave lists and every setting.
     prefs::Global().DeleteAll();
     prefs::Global().Flush();
+    // Every setting reads off again, music and sound included.
+    if (Soundtrack::main) Soundtrack::main->SetEnableMusic();
+    if (InterfaceSound::main) InterfaceSound::main->SetEnableSound();
     RefreshLabels();
 }
 

@@ -6,8 +6,13 @@
 #include "platform/log/log.h"
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/flight_scene/flight_scene.h"
+#include "scenes/flight_scene/flight_sounds.h"
 #include "scenes/main_menu.h"
+#include "ui/ad_hooks.h"
 #include "ui/feedback_view.h"
+#include "ui/interface_sound.h"
+#include "ui/soundtrack.h"
+#include "ui/touch_keyboard.h"
 
 namespace apo::game {
 namespace {
@@ -19,6 +24,13 @@ FeedbackView* AddFeedback(engine::Scene& scene) {
 
 void StartScene(engine::Scene& scene, SceneType type) {
     FeedbackView* feedback = AddFeedback(scene);
+    // Sound, music and the advertising requests come before the scene's own objects, so the
+    // scene finds them when it starts.
+    engine::Node* audio = scene.CreateNode("Scene Audio");
+    audio->AddComponent<InterfaceSound>();
+    audio->AddComponent<Soundtrack>();
+    audio->AddComponent<AdHooks>(type);
+    if (type != SceneType::MainMenu) scene.CreateNode("Keyboard")->AddComponent<TouchKeyboard>();
     Ref::SceneObjects objects;
     objects.warning = &feedback->dialog;
     objects.currentScene = type;
@@ -42,7 +54,12 @@ void RegisterScenes(engine::Engine& engine) {
     });
     registry.Register("Game", [](engine::Scene& scene) {
         StartScene(scene, SceneType::Game);
-        PopulateFlightScene(scene);
+        Controller* controller = PopulateFlightScene(scene);
+        // In flight the music plays above the atmosphere or away from the launch body.
+        if (Soundtrack::main)
+            Soundtrack::main->wanted = [controller] {
+                return flight::FlightMusicWanted(*controller);
+            };
     });
 }
 

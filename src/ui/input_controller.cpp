@@ -6,7 +6,9 @@
 
 #include "game/ref.h"
 #include "platform/render/camera.h"
+#include "ui/interface_sound.h"
 #include "ui/msg_controller.h"
+#include "ui/touch_keyboard.h"
 
 namespace apo::game {
 namespace {
@@ -86,7 +88,10 @@ Vec2 InputController::PixelPosToWorldPos(Vec2 posPixel) const {
 }
 
 void InputController::PlayClickSound(float volume) {
-    if (clickSound) clickSound(volume);
+    if (clickSound)
+        clickSound(volume);
+    else if (InterfaceSound::main)
+        InterfaceSound::main->PlayClickSound(volume);
 }
 
 void InputController::ApplyZoom(float zoomDelta) {
@@ -234,11 +239,18 @@ void InputController::EndTouch(int f, Vec2 p, double now) {
 }
 
 bool InputController::ClickUI(Vec2 p) {
-    if (thisScene == SceneType::Build && build) build->OnClickUI(p);
     BoxCollider* button = PointCastUI(p);
+    // A tap on the open keyboard types; it does not reach the picker underneath.
+    if (button && button->name == TouchKeyboard::kKeyboardButton) {
+        if (TouchKeyboard::main) TouchKeyboard::main->OnKeyboardClick(p);
+        return true;
+    }
+    if (thisScene == SceneType::Build && build) build->OnClickUI(p);
+    button = PointCastUI(p);  // the Build controller may have changed the buttons
     if (!button) return false;
     button->glowUntil = now_ + kGlowTime;
     if (button->onClick) {
+        if (button->clickVolume >= 0) PlayClickSound(button->clickVolume);
         // Copied: the action may rebuild the collider lists.
         auto action = button->onClick;
         action();

@@ -54,6 +54,8 @@ class InputController : public Touch {
         std::string holder;  // a group of controls shown and hidden together
         std::function<void()> onClick;
         double glowUntil = -1;  // the click glow shows until this time
+        // A button with an action clicks at this volume when pressed; below 0 it is silent.
+        float clickVolume = 0.6f;
     };
     struct UIColliders {
         std::string grupName;
@@ -85,6 +87,7 @@ class InputController : public Touch {
     std::function<bool()> blocked;  // true while a modal dialog takes the touches
     // True while the flight is under time warp: the arrow buttons then refuse with a message.
     std::function<bool()> timeWarping;
+    // Plays the interface click; when unset, the scene's InterfaceSound plays it.
     std::function<void(float volume)> clickSound;
 
     // The touch pass and the wheel zoom; once per frame after all per-frame updates.

@@ -2,6 +2,7 @@
 
 #include "platform/engine/services.h"
 #include "platform/render/renderer.h"
+#include "ui/interface_sound.h"
 
 namespace apo::game {
 
@@ -81,7 +82,10 @@ void ButtonPanel::Update() {
                     const int index = pressed;
                     pressed = -1;
                     // Copied: the action may change the button list.
-                    auto action = buttons[static_cast<std::size_t>(index)].onPress;
+                    const Button& b = buttons[static_cast<std::size_t>(index)];
+                    if (b.clickVolume >= 0 && InterfaceSound::main)
+                        InterfaceSound::main->PlayClickSound(b.clickVolume);
+                    auto action = b.onPress;
                     if (action) action();
                 }
                 pressed = -1;

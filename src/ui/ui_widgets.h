@@ -43,6 +43,7 @@ struct Button {
     bool dimmed = false;  // drawn at half alpha; still pressable (the action decides)
     bool visible = true;
     float textSize = 40;
+    float clickVolume = 0.6f;  // the interface click when pressed; below 0 silent
 };
 
 // The pixel size of the screen the scene draws on (the renderer's output, 720 x 1280 when none).

@@ -15,6 +15,16 @@ std::unique_ptr<AudioDevice> AudioDevice::Silent() {
     return detail::MakeSilentDevice();
 }
 
+std::unique_ptr<AudioDevice> AudioDevice::OpenCapture(const std::string& wavPath) {
+    std::string reason;
+    if (auto device = detail::MakeOpenAlCaptureDevice(wavPath, reason)) {
+        log::Info("Sound is recorded to ", wavPath);
+        return device;
+    }
+    log::Warning("Sound cannot be recorded: ", reason);
+    return Silent();
+}
+
 std::unique_ptr<AudioDevice> AudioDevice::Open(const Options& options) {
     const char* drivers = std::getenv("ALSOFT_DRIVERS");
     const char* why = nullptr;

@@ -21,10 +21,15 @@ class AudioDevice {
         Backend backend = Backend::Auto;
         bool headless = false;
     };
+    static constexpr int kCaptureRate = 44100;
 
     // Never null: falls back to the silent device with a logged reason.
     static std::unique_ptr<AudioDevice> Open(const Options& options);
     static std::unique_ptr<AudioDevice> Silent();
+    // A device whose mix is rendered by OpenAL in step with Update's frame times (not in real
+    // time, so a headless run is recorded exactly) and written to this 16-bit stereo WAV file
+    // of kCaptureRate when the device closes. Silent, logged, when OpenAL cannot render so.
+    static std::unique_ptr<AudioDevice> OpenCapture(const std::string& wavPath);
 
     virtual ~AudioDevice() = default;
 

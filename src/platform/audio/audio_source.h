@@ -34,6 +34,8 @@ class AudioSource {
     virtual void Play() = 0;
     // Stops and rewinds to the start.
     virtual void Stop() = 0;
+    // Stops where it is; the next Play goes on from there.
+    virtual void Pause() = 0;
     virtual bool IsPlaying() const = 0;
     // Position within the clip, seconds; SetTime clamps to the clip.
     virtual double Time() const = 0;

@@ -143,12 +143,128 @@ ClipPtr MusicLoop() {
     return Finish("music", wave, 0.6);
 }
 
+ClipPtr ParachuteOpen() {
+    const size_t n = Frames(0.6);
+    Noise noise(0xC0FFEEu);
+    std::vector<double> wave(n);
+    double low = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kSynthRate;
+        low += 0.15 * (noise.Next() - low);
+        // The rush swells as the canopy fills, then the cloth snaps taut at 0.12 s.
+        double rush = low * std::min(1.0, t / 0.1) * std::exp(-t / 0.25);
+        double snapT = t - 0.12;
+        double snap = snapT < 0 ? 0 : std::sin(kTau * 140 * snapT) * std::exp(-snapT / 0.03);
+        wave[i] = 3 * rush + 0.6 * snap;
+    }
+    return Finish("parachute", wave, 0.8);
+}
+
+ClipPtr Crash() {
+    const size_t n = Frames(1.2);
+    Noise noise(0xDEAD5u);
+    std::vector<double> wave(n);
+    double low = 0, mid = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kSynthRate;
+        double white = noise.Next();
+        low += 0.03 * (white - low);
+        mid += 0.3 * (white - mid);
+        double boom = std::sin(kTau * (50 - 25 * t) * t) * std::exp(-t / 0.35);
+        double debris = mid * std::exp(-t / 0.12) * (1 + 0.5 * std::sin(kTau * 23 * t));
+        wave[i] = boom + 6 * low * std::exp(-t / 0.5) + 0.7 * debris;
+    }
+    return Finish("crash", wave, 0.95);
+}
+
+namespace {
+
+// A piece from a score: notes of the melody and bass in semitones above a root, one per beat
+// step (a rest is kRest), rendered with a soft organ-like tone and a closing fade.
+constexpr int kRest = -100;
+struct Score {
+    const char* name;
+    double rootHz;
+    double beat;  // seconds per melody step
+    std::vector<int> melody;
+    std::vector<int> bass;  // one note per bar of four melody steps
+    int repeats;
+};
+
+ClipPtr RenderScore(const Score& score) {
+    const size_t steps = score.melody.size() * static_cast<size_t>(score.repeats);
+    const double length = double(steps) * score.beat + 2.0;
+    const size_t n = Frames(length);
+    std::vector<double> wave(n, 0.0);
+    auto addNote = [&](double start, double noteLength, double hz, double gain) {
+        size_t from = Frames(start), to = std::min(n, Frames(start + noteLength));
+        for (size_t i = from; i < to; ++i) {
+            double t = double(i - from) / kSynthRate;
+            double env = std::min(1.0, t / 0.03) * std::min(1.0, (noteLength - t) / 0.1) *
+                         std::exp(-t / (noteLength * 0.9));
+            double tone = std::sin(kTau * hz * t) + 0.25 * std::sin(kTau * 2 * hz * t) +
+                          0.08 * std::sin(kTau * 3 * hz * t);
+            wave[i] += gain * std::max(0.0, env) * tone;
+        }
+    };
+    auto hz = [&](int semitones) { return score.rootHz * std::pow(2.0, semitones / 12.0); };
+    for (size_t k = 0; k < steps; ++k) {
+        int note = score.melody[k % score.melody.size()];
+        // Each repeat lifts the melody an octave every other time, so the piece develops.
+        int lift = (k / score.melody.size()) % 2 == 1 ? 12 : 0;
+        if (note != kRest) addNote(double(k) * score.beat, score.beat * 1.5, hz(note + lift), 0.4);
+    }
+    for (size_t bar = 0; bar * 4 < steps; ++bar) {
+        int note = score.bass[bar % score.bass.size()];
+        if (note != kRest)
+            addNote(double(bar) * 4 * score.beat, 4 * score.beat, hz(note - 12), 0.5);
+    }
+    // The last two seconds die away.
+    const size_t fadeFrom = n - Frames(2.0);
+    for (size_t i = fadeFrom; i < n; ++i) wave[i] *= double(n - i) / double(n - fadeFrom);
+    return Finish(score.name, wave, 0.6);
+}
+
+}  // namespace
+
+ClipPtr SoundtrackOrbit() {
+    return RenderScore({"music_orbit",
+                        196.0,
+                        0.6,
+                        {0, 7, 12, 16, 14, 12, 7, 4, 2, 9, 14, 16, 12, 9, 7, 2},
+                        {0, -3, -5, -7},
+                        3});
+}
+
+ClipPtr SoundtrackDrift() {
+    return RenderScore({"music_drift",
+                        220.0,
+                        0.75,
+                        {0, 3, 7, 3, 5, 8, 7, kRest, 3, 2, 0, 2, 3, 7, 5, kRest},
+                        {0, -4, -7, -5},
+                        2});
+}
+
+ClipPtr SoundtrackDawn() {
+    return RenderScore({"music_dawn",
+                        261.63,
+                        0.5,
+                        {0, 4, 7, 11, 12, 11, 7, 4, 5, 9, 12, 9, 7, 4, 2, kRest},
+                        {0, -7, -3, -5},
+                        4});
+}
+
 ClipPtr ByName(std::string_view name) {
     if (name == "engine") return EngineRumble();
     if (name == "rcs") return RcsPuff();
     if (name == "click") return Click();
     if (name == "separation") return SeparationBang();
     if (name == "music") return MusicLoop();
+    if (name == "parachute") return ParachuteOpen();
+    if (name == "crash") return Crash();
+    if (name == "music_orbit") return SoundtrackOrbit();
+    if (name == "music_drift") return SoundtrackDrift();
+    if (name == "music_dawn") return SoundtrackDawn();
     return nullptr;
 }
 

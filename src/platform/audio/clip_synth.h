@@ -18,8 +18,18 @@ ClipPtr Click();
 ClipPtr SeparationBang();
 // A calm 8 s music loop (four bars at 120 beats per minute).
 ClipPtr MusicLoop();
+// A canopy snapping open: a rush of air and a flap, 0.6 s.
+ClipPtr ParachuteOpen();
+// A part breaking up on impact: a low boom with debris, 1.2 s.
+ClipPtr Crash();
+// The soundtrack: pieces written here as note lists, each about half a minute, with a
+// beginning and an end (the player leaves silence between them).
+ClipPtr SoundtrackOrbit();  // "music_orbit": slow pentatonic arpeggios over long bass notes
+ClipPtr SoundtrackDrift();  // "music_drift": a minor-key melody at a walking pace
+ClipPtr SoundtrackDawn();   // "music_dawn": a brighter major-key theme
 
-// The built-in clip of this name ("engine", "rcs", "click", "separation", "music"), or nullptr.
+// The built-in clip of this name ("engine", "rcs", "click", "separation", "music", "parachute",
+// "crash", "music_orbit", "music_drift", "music_dawn"), or nullptr.
 ClipPtr ByName(std::string_view name);
 
 }  // namespace apo::audio::synth

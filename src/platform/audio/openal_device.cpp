@@ -4,10 +4,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <vector>
 
 #include "platform/audio/silent_device.h"
 #include "platform/log/log.h"
@@ -99,6 +102,9 @@ class OpenAlSource final : public AudioSource {
         alSourceRewind(id_);
         startAt_ = 0;
     }
+    void Pause() override {
+        if (IsPlaying()) alSourcePause(id_);
+    }
     bool IsPlaying() const override {
         ALint state = 0;
         alGetSourcei(id_, AL_SOURCE_STATE, &state);
@@ -140,7 +146,7 @@ class OpenAlSource final : public AudioSource {
     double startAt_ = 0;
 };
 
-class OpenAlDevice final : public AudioDevice {
+class OpenAlDevice : public AudioDevice {
   public:
     OpenAlDevice(std::shared_ptr<Context> context, std::string name)
         : context_(std::move(context)), name_(std::move(name)) {}
@@ -173,7 +179,6 @@ class OpenAlDevice final : public AudioDevice {
   protected:
     void ApplyListenerVolume() override { alListenerf(AL_GAIN, listenerVolume_); }
 
-  private:
     std::shared_ptr<Context> context_;
     std::string name_;
     std::unique_ptr<AudioDevice> spare_ = MakeSilentDevice();
@@ -181,7 +186,80 @@ class OpenAlDevice final : public AudioDevice {
     long frames_ = 0;
 };
 
+// Renders the mix on the game's clock instead of a sound card's: Update(frameSeconds) asks the
+// mixer for exactly that much sound, so frame n of a run is heard at n frame times.
+class CaptureDevice final : public OpenAlDevice {
+  public:
+    using RenderFn = void(ALC_APIENTRY*)(ALCdevice*, ALCvoid*, ALCsizei);
+    CaptureDevice(std::shared_ptr<Context> context, RenderFn render, std::string path)
+        : OpenAlDevice(std::move(context), "capture:" + path),
+          render_(render),
+          path_(std::move(path)) {}
+    ~CaptureDevice() override { Write(); }
+
+    void Update(double frameSeconds) override {
+        OpenAlDevice::Update(frameSeconds);
+        if (!std::isfinite(frameSeconds) || frameSeconds <= 0) return;
+        seconds_ += frameSeconds;
+        const auto due = static_cast<long long>(seconds_ * kCaptureRate);
+        const long long frames = due - rendered_;
+        if (frames <= 0) return;
+        const size_t at = samples_.size();
+        samples_.resize(at + static_cast<size_t>(frames) * 2);
+        render_(context_->device, samples_.data() + at, static_cast<ALCsizei>(frames));
+        rendered_ = due;
+    }
+
+  private:
+    void Write() {
+        auto clip = AudioClip::FromSamples("capture", kCaptureRate, 2, std::move(samples_));
+        if (!clip || !clip->SaveWav(path_))
+            log::Error("The recorded sound cannot be written to ", path_);
+    }
+
+    RenderFn render_;
+    std::string path_;
+    double seconds_ = 0;
+    long long rendered_ = 0;
+    std::vector<int16_t> samples_;
+};
+
 }  // namespace
+
+std::unique_ptr<AudioDevice> MakeOpenAlCaptureDevice(const std::string& path, std::string& reason) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        reason = "the OpenAL library has no loopback rendering";
+        return nullptr;
+    }
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !render) {
+        reason = "the OpenAL library has no loopback rendering";
+        return nullptr;
+    }
+    auto context = std::make_shared<Context>();
+    context->device = open(nullptr);
+    if (!context->device) {
+        reason = "no loopback device could be opened";
+        return nullptr;
+    }
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY,
+                                 AudioDevice::kCaptureRate,
+                                 0};
+    context->context = alcCreateContext(context->device, attributes);
+    if (!context->context || !alcMakeContextCurrent(context->context)) {
+        reason = "the loopback device refused a context";
+        return nullptr;
+    }
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return std::make_unique<CaptureDevice>(context, render, path);
+}
 
 std::unique_ptr<AudioDevice> MakeOpenAlDevice(std::string& reason) {
     auto context = std::make_shared<Context>();

@@ -27,6 +27,7 @@ class SilentSource final : public AudioSource {
         if (playing_) time_ = 0;
         playing_ = true;
     }
+    void Pause() override { playing_ = false; }
     void Stop() override {
         playing_ = false;
         time_ = 0;

@@ -56,6 +56,12 @@ void Input::KeyDown(std::string_view name) {
 void Input::KeyUp(std::string_view name) {
     queue_.push_back({Event::Kind::KeyUp, 0, {}, std::string(name), 0});
 }
+void Input::Text(std::string_view utf8) {
+    // Bounded: a stuck source cannot grow a frame's text without end.
+    if (!utf8.empty() && typed_.size() + utf8.size() < 4096)
+        queue_.push_back({Event::Kind::Text, 0, {}, std::string(utf8), 0});
+}
+
 void Input::Wheel(float delta) {
     if (std::isfinite(delta)) queue_.push_back({Event::Kind::Wheel, 0, {}, {}, delta});
 }
@@ -122,6 +128,9 @@ bool Input::Apply(const Event& e) {
         case Kind::Wheel:
             wheel_ += e.wheel;
             return true;
+        case Kind::Text:
+            if (typed_.size() + e.key.size() <= 4096) typed_ += e.key;
+            return true;
         case Kind::CancelAll: {
             bool all = true;
             for (Touch& t : touches_) {
@@ -153,6 +162,7 @@ void Input::BeginFrame() {
     down_.clear();
     up_.clear();
     wheel_ = 0;
+    typed_.clear();
 
     std::vector<Event> events = std::move(queue_);
     queue_.clear();

@@ -32,6 +32,8 @@ class Input {
     bool GetKeyUp(std::string_view name) const;
     // Wheel clicks this frame; positive when turned away from the user.
     float WheelDelta() const { return wheel_; }
+    // Text typed this frame (UTF-8, as the platform's text input or input method gave it).
+    const std::string& TypedText() const { return typed_; }
 
     // Source side: raw events, applied at the next BeginFrame.
     void FingerDown(std::int64_t fingerId, Vec2 position);
@@ -41,6 +43,7 @@ class Input {
     void KeyDown(std::string_view name);
     void KeyUp(std::string_view name);
     void Wheel(float delta);
+    void Text(std::string_view utf8);
     // Releases every finger and key (the window lost focus).
     void CancelAll();
 
@@ -48,7 +51,7 @@ class Input {
 
   private:
     struct Event {
-        enum class Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel, CancelAll };
+        enum class Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel, CancelAll, Text };
         Kind kind;
         std::int64_t finger = 0;
         Vec2 position;
@@ -66,6 +69,7 @@ class Input {
     std::set<std::string, std::less<>> down_;
     std::set<std::string, std::less<>> up_;
     float wheel_ = 0;
+    std::string typed_;
 };
 
 }  // namespace apo::input

@@ -135,13 +135,25 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text,
                 else
                     reason = "key action '" + std::string(w[3]) + "' is neither down nor up";
             }
+        } else if (verb == "text") {
+            // Typed text: the rest of the line after the verb, as the platform's text input.
+            e.kind = Event::Kind::Text;
+            const auto at = line.find(w[1]) + w[1].size();
+            std::string_view rest = line.substr(at);
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+                rest.remove_prefix(1);
+            while (!rest.empty() &&
+                   (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                rest.remove_suffix(1);
+            if (rest.empty()) reason = "'text' needs the text typed";
+            e.key = std::string(rest);
         } else if (verb == "wheel") {
             e.kind = Event::Kind::Wheel;
             if (expect(3, 3) && !ParseCoordinate(w[2], e.wheel))
                 reason = "wheel amount '" + std::string(w[2]) + "' is not a finite number";
         } else {
-            reason =
-                "unknown event '" + std::string(w[1]) + "' (down, move, up, cancel, key, wheel)";
+            reason = "unknown event '" + std::string(w[1]) +
+                     "' (down, move, up, cancel, key, text, wheel)";
         }
 
         if (!reason.empty()) {
@@ -213,6 +225,9 @@ void ScriptedInput::Feed(long long frame, Input& input) {
                 break;
             case Event::Kind::Wheel:
                 input.Wheel(e.wheel);
+                break;
+            case Event::Kind::Text:
+                input.Text(e.key);
                 break;
         }
         if (e.hasPosition) lastPosition_[e.finger] = e.position;

@@ -24,7 +24,7 @@ namespace apo::input {
 class ScriptedInput {
   public:
     struct Event {
-        enum class Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel };
+        enum class Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel, Text };
         long long frame = 0;
         Kind kind = Kind::Down;
         std::int64_t finger = 0;

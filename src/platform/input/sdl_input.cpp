@@ -80,6 +80,10 @@ bool SdlInput::Handle(const SDL_Event& e) {
         case SDL_KEYUP:
             input_.KeyUp(KeyName(e.key.keysym.sym));
             return true;
+        case SDL_TEXTINPUT:
+            // Committed text, after any input method has composed it.
+            input_.Text(e.text.text);
+            return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 mouseDown_ = false;

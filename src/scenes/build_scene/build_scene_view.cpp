@@ -16,6 +16,7 @@
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_draw.h"
 #include "ui/msg_controller.h"
+#include "ui/touch_keyboard.h"
 #include "ui/warning.h"
 
 namespace apo::design {
@@ -123,6 +124,7 @@ void BuildSceneView::Start() {
     b.camera.position = b.settings.camPosExtended;
     if (Build::ExitResumesFlight()) b.exitButton = "Resume";
     input_.uIColliders = {{"Build", Controls(b)}};
+    if (game::TouchKeyboard::main) game::TouchKeyboard::main->Attach(input_);
     b.pickGrid.LoadIcons();
     b.buildGrid.LoadAllIcons();
     b.MoveCamera({0, 0, 0});
@@ -161,7 +163,8 @@ void BuildSceneView::Update() {
     Build& b = *build_;
     b.screenSize = ScreenOf(GetServices());
     b.FrameUpdate(input_.horizontalAxis, Time().deltaTime);
-    if (auto* input = GetServices().Get<input::Input>())
+    const bool typing = game::TouchKeyboard::main && game::TouchKeyboard::main->Shown();
+    if (auto* input = GetServices().Get<input::Input>(); input && !typing)
         if (input->GetKeyDown("u"))
             input_.SetHolderActive(kZoomHolder, !input_.HolderActive(kZoomHolder));
 }
@@ -179,7 +182,8 @@ void BuildSceneView::LateUpdate() {
         }
     if (input) {
         input_.ProcessFrame(input->Touches(), Time().realTime, input->WheelDelta());
-        if (!(game::Ref::warning && game::Ref::warning->Visible())) {
+        const bool typing = game::TouchKeyboard::main && game::TouchKeyboard::main->Shown();
+        if (!(game::Ref::warning && game::Ref::warning->Visible()) && !typing) {
             if (input->GetKeyDown("a")) b.Rotate90();
             if (input->GetKeyDown("s")) b.FlipX();
             if (input->GetKeyDown("d")) b.FlipY();

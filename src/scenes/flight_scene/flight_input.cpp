@@ -5,6 +5,7 @@
 #include "game/ref.h"
 #include "platform/input/input.h"
 #include "scenes/flight_scene/controller.h"
+#include "ui/touch_keyboard.h"
 
 namespace apo::game::flight {
 namespace {
@@ -43,6 +44,8 @@ void FlightInput::Frame(const input::Input& input, double now) {
 }
 
 void FlightInput::Keys(const input::Input& input) {
+    // Keys typed into the on-screen keyboard's field do not fly the rocket.
+    if (TouchKeyboard::main && TouchKeyboard::main->Shown()) return;
     if (input.GetKey("left") || input.GetKey("a")) horizontalAxis = -1;
     if (input.GetKey("right") || input.GetKey("d")) horizontalAxis = 1;
     if (controller_.State().timeWarping && (input.GetKeyDown("left") || input.GetKeyDown("right") ||

@@ -13,6 +13,8 @@
 #include "scenes/flight_scene/flight_draw.h"
 #include "scenes/flight_scene/flight_hud.h"
 #include "scenes/flight_scene/flight_input.h"
+#include "scenes/flight_scene/flight_sounds.h"
+#include "ui/touch_keyboard.h"
 #include "ui/warning.h"
 
 namespace apo::game {
@@ -28,6 +30,7 @@ class FlightView : public engine::Behaviour {
         input_->blocked = [] { return Ref::warning && Ref::warning->Visible(); };
         input_->timeWarping = [c = controller_] { return c->State().timeWarping; };
         flight::AddFlightButtons(*input_, *controller_);
+        if (TouchKeyboard::main) TouchKeyboard::main->Attach(*input_);
         Ref::inputController = input_.get();
     }
 
@@ -63,6 +66,8 @@ Controller* FindFlightController(const engine::Engine& engine) {
 Controller* PopulateFlightScene(engine::Scene& scene) {
     Controller* controller = scene.CreateNode("Controller")->AddComponent<Controller>();
     scene.CreateNode("Flight View")->AddComponent<FlightView>(controller);
+    // After the view, so the sounds follow the camera placed at the frame end.
+    scene.CreateNode("Flight Sounds")->AddComponent<flight::FlightSounds>(controller);
     return controller;
 }
 
