@@ -136,14 +136,12 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text,
                     reason = "key action '" + std::string(w[3]) + "' is neither down nor up";
             }
         } else if (verb == "text") {
-            // Typed text: the rest of the line after the verb, as the platform's text input.
+            // Typed text: the rest of the line after the one space that ends the verb, so
+            // a text may begin with spaces.
             e.kind = Event::Kind::Text;
-            const auto at = line.find(w[1]) + w[1].size();
-            std::string_view rest = line.substr(at);
-            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
-                rest.remove_prefix(1);
-            while (!rest.empty() &&
-                   (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+            const auto at = line.find(w[1]) + w[1].size() + 1;
+            std::string_view rest = at < line.size() ? line.substr(at) : std::string_view();
+            while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
                 rest.remove_suffix(1);
             if (rest.empty()) reason = "'text' needs the text typed";
             e.key = std::string(rest);
