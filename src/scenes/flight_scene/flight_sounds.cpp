@@ -47,6 +47,11 @@ std::size_t FlightMixer::PlayingCount() const {
     return n;
 }
 
+bool FlightMixer::Voiced(const void* module) const {
+    auto it = loops_.find(module);
+    return it != loops_.end() && it->second.source->IsPlaying();
+}
+
 void FlightMixer::SetLoop(const void* key, const audio::ClipPtr& clip, bool playing, float volume,
                           Vec2 position) {
     auto it = loops_.find(key);
@@ -127,6 +132,7 @@ void FlightMixer::Update(const parts::Fleet& fleet, bool mapView, Vec3 listener)
         return;
     }
     for (parts::Part* part : fleet.AllParts()) {
+        if (!part->active) continue;  // broken off: its sounds end with it
         const Vec2 at = part->WorldPosition();
         for (const auto& m : part->modules) {
             const parts::Module* module = m.get();
