@@ -153,4 +153,45 @@ TEST_F(Sound, TheSoundToggleSilencesEverythingAndIsKept) {
     EXPECT_LT(Rms(again, 1, 140), kSilence) << "click, music and engine all muted";
 }
 
+// The same game through OpenAL Soft's own file-writing backend (its wave driver, playing in
+// real time as a sound card would): the engine is heard after ignition and cut to silence.
+TEST_F(Sound, TheWaveDriverHearsTheEngineThroughTheSoundDevice) {
+    const fs::path conf = dir / "alsoft.conf", wav = dir / "wave.wav";
+    std::ofstream(conf) << "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n"
+                           "frequency = 44100\n[wave]\nfile = "
+                        << wav.string() << "\n";
+    std::ofstream(dir / "script.txt") << kLaunch;
+    apo::e2e::ProcessOptions options;
+    options.env["ASAN_OPTIONS"] = "detect_leaks=0";
+    options.env["ALSOFT_CONF"] = conf.string();
+    options.env["ALSOFT_DRIVERS"] = "wave";
+    options.timeoutSeconds = 120;
+    const auto r =
+        apo::e2e::RunProcess(APOAPSIS_BIN,
+                             {"--headless", "--sound-device", "--data-dir", (dir / "data").string(),
+                              "--frames", "200", "--script", (dir / "script.txt").string(),
+                              "--design", APOAPSIS_CONTENT_DIR "/designs/hopper.json"},
+                             options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto clip = apo::audio::AudioClip::LoadWav(wav.string());
+    ASSERT_TRUE(clip) << r.err;
+    ASSERT_EQ(clip->Channels(), 2);
+    // Quarter-second windows in the order they were played.
+    std::vector<double> windows;
+    const auto& s = clip->Samples();
+    const size_t window = size_t(clip->SampleRate()) / 4 * 2;
+    for (size_t at = 0; at + window <= s.size(); at += window) {
+        double sum = 0;
+        for (size_t i = at; i < at + window; ++i) sum += double(s[i]) * s[i];
+        windows.push_back(std::sqrt(sum / double(window)));
+    }
+    size_t loud = 0;
+    while (loud < windows.size() && windows[loud] < 800) ++loud;
+    ASSERT_LT(loud, windows.size()) << "the engine was never heard";
+    bool silentAfter = false;
+    for (size_t i = loud; i < windows.size(); ++i)
+        silentAfter = silentAfter || windows[i] < kSilence;
+    EXPECT_TRUE(silentAfter) << "cut-off falls silent";
+}
+
 }  // namespace
