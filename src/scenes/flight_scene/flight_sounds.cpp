@@ -11,6 +11,7 @@
 #include "parts/part.h"
 #include "parts/rcs_module.h"
 #include "parts/separator_module.h"
+#include "parts/vessel.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/clip_library.h"
 #include "platform/engine/services.h"
@@ -52,11 +53,11 @@ bool FlightMixer::Voiced(const void* module) const {
     return it != loops_.end() && it->second.source->IsPlaying();
 }
 
-void FlightMixer::SetLoop(const void* key, const audio::ClipPtr& clip, bool playing, float volume,
+bool FlightMixer::SetLoop(const void* key, const audio::ClipPtr& clip, bool playing, float volume,
                           Vec2 position) {
     auto it = loops_.find(key);
     if (it == loops_.end()) {
-        if (!playing) return;  // a silent part needs no voice yet
+        if (!playing) return false;  // a silent part needs no voice yet
         Loop loop;
         loop.source = device_.CreateSource();
         loop.source->SetClip(clip);
@@ -69,10 +70,12 @@ void FlightMixer::SetLoop(const void* key, const audio::ClipPtr& clip, bool play
     s.SetVolume(std::isfinite(volume) ? volume : 0.0f);
     if (std::isfinite(position.x) && std::isfinite(position.y))
         s.SetPosition(position.x, position.y, 0);
-    if (playing && !s.IsPlaying())
+    if (playing && !s.IsPlaying()) {
         s.Play();
-    else if (!playing && s.IsPlaying())
-        s.Stop();
+        return true;
+    }
+    if (!playing && s.IsPlaying()) s.Stop();
+    return false;
 }
 
 void FlightMixer::OneShot(const audio::ClipPtr& clip, float volume, Vec2 position) {
@@ -131,13 +134,23 @@ void FlightMixer::Update(const parts::Fleet& fleet, bool mapView, Vec3 listener)
             }
         return;
     }
+    // An engine of the main vessel that starts puts all of that vessel's engines back to the
+    // start of the roar, so they sound as one rather than beating against each other.
+    bool mainEngineStarted = false;
+    std::vector<const void*> mainEngines;
+    const parts::Vessel* mainVessel = fleet.State().mainVessel;
     for (parts::Part* part : fleet.AllParts()) {
         if (!part->active) continue;  // broken off: its sounds end with it
         const Vec2 at = part->WorldPosition();
         for (const auto& m : part->modules) {
             const parts::Module* module = m.get();
             if (auto* engine = dynamic_cast<const parts::EngineModule*>(module)) {
-                SetLoop(engine, engineClip_, engine->soundPlaying, engine->soundVolume, at);
+                const bool started =
+                    SetLoop(engine, engineClip_, engine->soundPlaying, engine->soundVolume, at);
+                if (mainVessel && part->vessel == mainVessel) {
+                    mainEngines.push_back(engine);
+                    mainEngineStarted = mainEngineStarted || started;
+                }
             } else if (auto* rcs = dynamic_cast<const parts::RcsModule*>(module)) {
                 SetLoop(rcs, rcsClip_, rcs->firing, kRcsVolume, at);
             } else if (auto* sep = dynamic_cast<const parts::SeparatorModule*>(module)) {
@@ -153,6 +166,10 @@ void FlightMixer::Update(const parts::Fleet& fleet, bool mapView, Vec3 listener)
             }
         }
     }
+    if (mainEngineStarted)
+        for (const void* key : mainEngines)
+            if (auto it = loops_.find(key); it != loops_.end() && it->second.source->IsPlaying())
+                it->second.source->SetTime(0);
     for (const PendingCrash& c : crashes_)
         OneShot(crashClip_, std::clamp(0.4f + 0.1f * c.scale, 0.4f, 1.0f), c.point);
     crashes_.clear();

@@ -65,7 +65,8 @@ class FlightMixer {
         std::unique_ptr<audio::AudioSource> source;
         long long seenFrame = 0;
     };
-    void SetLoop(const void* key, const audio::ClipPtr& clip, bool playing, float volume,
+    // True when the voice started in this call.
+    bool SetLoop(const void* key, const audio::ClipPtr& clip, bool playing, float volume,
                  Vec2 position);
     void OneShot(const audio::ClipPtr& clip, float volume, Vec2 position);
     void Pause(bool paused);
