@@ -48,6 +48,12 @@ std::size_t FlightMixer::PlayingCount() const {
     return n;
 }
 
+std::size_t FlightMixer::OneShotsPlaying() const {
+    std::size_t n = 0;
+    for (const auto& s : oneShots_) n += s->IsPlaying() ? 1 : 0;
+    return n;
+}
+
 bool FlightMixer::Voiced(const void* module) const {
     auto it = loops_.find(module);
     return it != loops_.end() && it->second.source->IsPlaying();

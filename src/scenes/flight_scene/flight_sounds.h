@@ -57,6 +57,8 @@ class FlightMixer {
     // What plays now (tests and benchmarks).
     std::size_t LoopCount() const { return loops_.size(); }
     std::size_t PlayingCount() const;
+    // One-shot sounds (separation, parachute, crash) playing now.
+    std::size_t OneShotsPlaying() const;
     // Whether this module (an engine or RCS block) has a playing voice; only compared.
     bool Voiced(const void* module) const;
 

@@ -131,6 +131,17 @@ TEST_F(FlightSoundsTest, EnginesFollowTheThrottleAndPauseUnderTheMap) {
     controller->SetThrottleLevel(1);
     Frames(2);
     EXPECT_EQ(sounds->Mixer()->PlayingCount(), engines);
+    // The next stage separates: one bang, and none again while the map hides the flight.
+    EXPECT_EQ(sounds->Mixer()->OneShotsPlaying(), 0u);
+    controller->ActivateStage();
+    Frames(2);
+    EXPECT_EQ(sounds->Mixer()->OneShotsPlaying(), 1u);
+    controller->mapView = true;
+    Frames(2);
+    EXPECT_EQ(sounds->Mixer()->OneShotsPlaying(), 0u);
+    controller->mapView = false;
+    Frames(2);
+    EXPECT_EQ(sounds->Mixer()->OneShotsPlaying(), 1u) << "the bang goes on where it paused";
     // A part that is gone takes its sound with it.
     parts::Fleet& fleet = controller->World()->GetFleet();
     parts::Part* burning = nullptr;
