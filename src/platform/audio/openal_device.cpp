@@ -111,7 +111,10 @@ class OpenAlSource final : public AudioSource {
         return state == AL_PLAYING;
     }
     double Time() const override {
-        if (!IsPlaying()) return startAt_;
+        ALint state = 0;
+        alGetSourcei(id_, AL_SOURCE_STATE, &state);
+        // A paused source keeps its place; a stopped one starts where SetTime put it.
+        if (state != AL_PLAYING && state != AL_PAUSED) return startAt_;
         ALfloat seconds = 0;
         alGetSourcef(id_, AL_SEC_OFFSET, &seconds);
         return seconds;

@@ -159,6 +159,43 @@ TEST_F(FlightSoundsTest, EnginesFollowTheThrottleAndPauseUnderTheMap) {
     EXPECT_FALSE(sounds->Mixer()->Voiced(engine));
 }
 
+// RMS of the left channel over seconds [from, to) of a recording.
+double Rms(const audio::AudioClip& clip, double from, double to) {
+    const auto& s = clip.Samples();
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = size_t(from * clip.SampleRate()) * 2;
+         i < size_t(to * clip.SampleRate()) * 2 && i < s.size(); i += 2, ++n)
+        sum += double(s[i]) * s[i];
+    return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+TEST_F(FlightSoundsTest, TheMapPausesTheEnginesInTheRecordedMix) {
+    const fs::path wav =
+        fs::temp_directory_path() / ("apoapsis-map-pause-" + std::to_string(::getpid()) + ".wav");
+    Launch(audio::AudioDevice::OpenCapture(wav.string()));
+    ASSERT_FALSE(device->IsSilent()) << "OpenAL loopback rendering is needed";
+    controller->ActivateStage();
+    controller->ToggleThrottle();
+    Frames(60);  // 0-1 s: engines
+    controller->mapView = true;
+    Frames(60);  // 1-2 s: the map
+    controller->mapView = false;
+    Frames(60);  // 2-3 s: engines again
+    engine->Unload();
+    device.reset();
+    auto clip = audio::AudioClip::LoadWav(wav.string());
+    fs::remove(wav);
+    ASSERT_TRUE(clip);
+    const double before = Rms(*clip, 0.2, 1.0), map = Rms(*clip, 1.05, 2.0),
+                 after = Rms(*clip, 2.2, 3.0);
+    EXPECT_GT(before, 300);
+    EXPECT_LT(map, 3) << "nothing of the flight is heard under the map";
+    EXPECT_NEAR(after / before, 1.0, 0.3);
+    std::cout << "engine RMS before the map " << before << ", under it " << map << ", after "
+              << after << "\n";
+}
+
 TEST_F(FlightSoundsTest, MusicFadesInOverTenSecondsInOrbitInTheRecordedMix) {
     const fs::path wav =
         fs::temp_directory_path() / ("apoapsis-orbit-music-" + std::to_string(::getpid()) + ".wav");
