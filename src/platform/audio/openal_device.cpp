@@ -204,7 +204,8 @@ class CaptureDevice final : public OpenAlDevice {
         OpenAlDevice::Update(frameSeconds);
         if (!std::isfinite(frameSeconds) || frameSeconds <= 0) return;
         seconds_ += frameSeconds;
-        const auto due = static_cast<long long>(seconds_ * kCaptureRate);
+        // Rounded, so frame times that are not whole samples neither drift nor drop one.
+        const long long due = std::llround(seconds_ * kCaptureRate);
         const long long frames = due - rendered_;
         if (frames <= 0) return;
         const size_t at = samples_.size();
