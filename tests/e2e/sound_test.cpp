@@ -82,17 +82,17 @@ struct Sound : ::testing::Test {
     }
 };
 
-// Build scene with the hopper: tap Launch (frame 12), then in flight ignite (space, 60), throttle
-// on (t, 70) at the launch lever 0.65, cut to 0 (x, 130), raise it by 0.01 a frame with w to
-// 0.30 (160-189) and 0.65 (220-254), full (z, 290), cut (x, 330).
+// Build scene with the hopper: tap Launch (frame 12), then in flight ignite (space, 30), throttle
+// on (t, 35) at the launch lever 0.65, cut to 0 (x, 60), raise it by 0.01 a frame with w to
+// 0.30 (70-99) and 0.65 (120-154), full (z, 178), cut (x, 202).
 constexpr const char* kLaunch =
     "10 down 1 660 62\n12 up 1 660 62\n20 key return down\n21 key return up\n"
-    "60 key space down\n61 key space up\n70 key t down\n71 key t up\n"
-    "130 key x down\n131 key x up\n160 key w down\n190 key w up\n220 key w down\n255 key w up\n"
-    "290 key z down\n291 key z up\n330 key x down\n331 key x up\n";
+    "30 key space down\n31 key space up\n35 key t down\n36 key t up\n"
+    "60 key x down\n61 key x up\n70 key w down\n100 key w up\n120 key w down\n155 key w up\n"
+    "178 key z down\n179 key z up\n202 key x down\n203 key x up\n";
 
 TEST_F(Sound, EngineFollowsTheThrottleAndAButtonClicksOnItsFrame) {
-    const auto mix = Play(kLaunch, 380, {"--design", APOAPSIS_CONTENT_DIR "/designs/hopper.json"});
+    const auto mix = Play(kLaunch, 230, {"--design", APOAPSIS_CONTENT_DIR "/designs/hopper.json"});
     ASSERT_FALSE(mix.empty());
 
     // The Launch button is released in frame 12: its click starts within 50 ms of that frame.
@@ -103,13 +103,14 @@ TEST_F(Sound, EngineFollowsTheThrottleAndAButtonClicksOnItsFrame) {
     EXPECT_LE(clickMs, 50.0) << "click " << clickMs << " ms after the start of its frame";
 
     // On the pad with the throttle off nothing sounds (the music waits for space).
-    EXPECT_LT(Rms(mix, 25, 69), kSilence);
-    // Cut-off at 130: silence at once.
-    EXPECT_LT(Rms(mix, 132, 159), kSilence);
-    EXPECT_LT(Rms(mix, 332, 380), kSilence);
+    EXPECT_LT(Rms(mix, 22, 34), kSilence);
+    EXPECT_GT(Rms(mix, 37, 59), 1000) << "lever 0.65 once the throttle is on";
+    // Cut-off at 60: silence at once.
+    EXPECT_LT(Rms(mix, 62, 69), kSilence);
+    EXPECT_LT(Rms(mix, 204, 230), kSilence);
 
     // Loudness with the lever at 0.30, 0.65 and 1: proportional to lever^1.6.
-    const double low = Rms(mix, 195, 218), mid = Rms(mix, 260, 288), full = Rms(mix, 295, 328);
+    const double low = Rms(mix, 101, 119), mid = Rms(mix, 156, 177), full = Rms(mix, 181, 201);
     EXPECT_GT(full, 1000);
     EXPECT_LT(low, mid);
     EXPECT_LT(mid, full);
@@ -160,7 +161,11 @@ TEST_F(Sound, TheWaveDriverHearsTheEngineThroughTheSoundDevice) {
     std::ofstream(conf) << "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n"
                            "frequency = 44100\n[wave]\nfile = "
                         << wav.string() << "\n";
-    std::ofstream(dir / "script.txt") << kLaunch;
+    // Launch, ignite, throttle on at 35 and off at 100, then two seconds of game at rest.
+    std::ofstream(dir / "script.txt")
+        << "10 down 1 660 62\n12 up 1 660 62\n20 key return down\n21 key return up\n"
+           "30 key space down\n31 key space up\n35 key t down\n36 key t up\n"
+           "100 key x down\n101 key x up\n";
     apo::e2e::ProcessOptions options;
     options.env["ASAN_OPTIONS"] = "detect_leaks=0";
     options.env["ALSOFT_CONF"] = conf.string();
