@@ -30,6 +30,8 @@ std::string TypedName(const std::string& script, const std::string& tag) {
         options);
     fs::remove_all(dir);
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The Build scene asked the (desktop, logging) advertising service for its scene-change slot.
+    EXPECT_NE(r.err.find("ShowAD:ToNewSceneAd"), std::string::npos) << r.err;
     const std::string marker = "keyboard text: ";
     const auto at = r.out.find(marker);
     if (at == std::string::npos) return "(none) " + r.out;
