@@ -1,7 +1,8 @@
 // The flight's sounds in a headless engine: engine voices follow the throttle and stop with
-// their part, everything pauses under the map, the music is wanted only above the atmosphere,
-// and in orbit the real OpenAL mix (rendered in step with the frames) fades the music in over
-// 10 s, measured from the recorded samples.
+// their part, a separation, a break-up and a parachute are each heard once, everything pauses
+// under the map, the music is wanted only above the atmosphere; and in the real OpenAL mix
+// (rendered in step with the frames) the map silences the engines and the music fades in over
+// 10 s in orbit, measured from the recorded samples.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "orbits/celestial_body_data.h"
 #include "parts/engine_module.h"
 #include "parts/fleet.h"
+#include "parts/parachute_module.h"
 #include "parts/vessel.h"
 #include "platform/app/run_options.h"
 #include "platform/audio/audio_device.h"
@@ -154,9 +156,18 @@ TEST_F(FlightSoundsTest, EnginesFollowTheThrottleAndPauseUnderTheMap) {
             }
     ASSERT_NE(burning, nullptr);
     EXPECT_TRUE(sounds->Mixer()->Voiced(engine));
+    const std::size_t shots = sounds->Mixer()->OneShotsPlaying();
     fleet.DestroyParts({burning}, true, false);
     Frames(2);
     EXPECT_FALSE(sounds->Mixer()->Voiced(engine));
+    EXPECT_EQ(sounds->Mixer()->OneShotsPlaying(), shots + 1) << "it broke up with a crash";
+    // A parachute opening snaps once.
+    for (parts::Part* p : fleet.AllParts())
+        for (auto& m : p->modules)
+            if (auto* chute = dynamic_cast<parts::ParachuteModule*>(m.get()))
+                chute->DeployParachute(1, false);
+    Frames(2);
+    EXPECT_EQ(sounds->Mixer()->OneShotsPlaying(), shots + 2);
 }
 
 // RMS of the left channel over seconds [from, to) of a recording.
