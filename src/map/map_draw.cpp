@@ -184,6 +184,17 @@ void AddPack(render::DrawList& list, MapView& v, const OrbitLinesPack& pack, Col
     for (const OrbitLine& line : pack.procedual) one(line);
 }
 
+// A small triangle pointing right (size > 0) or left (size < 0) at `tip`'s side.
+void AddPointer(render::DrawList& list, Vec2 at, float size, Color color) {
+    render::Mesh m;
+    m.space = render::Space::Screen;
+    m.vertices = {{{at.x + size * 0.5f, at.y}, color, {}},
+                  {{at.x - size * 0.5f, at.y + std::fabs(size) * 0.6f}, color, {}},
+                  {{at.x - size * 0.5f, at.y - std::fabs(size) * 0.6f}, color, {}}};
+    m.sorting = {kLabelLayer, 2};
+    list.Add(std::move(m));
+}
+
 Color FromArray(const std::array<float, 4>& c) {
     return {c[0], c[1], c[2], c[3]};
 }
@@ -251,6 +262,15 @@ void MapDrawing::Draw(render::DrawList& list, MapView& v, const MapFrame& frame,
 
     AddScreenTint(list, camera, screen, Color{0.015f, 0.02f, 0.045f, 1}, 0);
 
+    // Labels already placed this frame: a later one that would cover one is left out, so
+    // names never pile up (planets come before their moons, inner before outer).
+    std::vector<std::pair<Vec2, Vec2>> labels;
+    auto freeSpot = [&labels](Vec2 min, Vec2 max) {
+        for (const auto& [a, b] : labels)
+            if (min.x < b.x && max.x > a.x && min.y < b.y && max.y > a.y) return false;
+        labels.push_back({min, max});
+        return true;
+    };
     const auto& bodies = v.Bodies();
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const CelestialBodyData* body = bodies[i];
@@ -307,17 +327,29 @@ void MapDrawing::Draw(render::DrawList& list, MapView& v, const MapFrame& frame,
             list.Add(std::move(dot));
         }
         const float alpha = v.LabelAlpha(body);
-        if (alpha > 0.01f) {
+        const float labelY = s.y - std::max(discPx, 4 * uiScale) - 6 * uiScale;
+        const float labelW = 26 * uiScale * 0.32f * float(body->bodyName.size() + 2);
+        if (alpha > 0.01f &&
+            freeSpot({s.x - labelW, labelY - 26 * uiScale}, {s.x + labelW, labelY})) {
             render::Text t;
             t.space = render::Space::Screen;
             t.text = v.LabelText(body);
-            t.position = {s.x, s.y - std::max(discPx, 4 * uiScale) - 6 * uiScale, 0};
+            t.position = {s.x, labelY, 0};
             t.size = 26 * uiScale;
             t.align = render::Text::Align::Center;
             t.valign = render::Text::VAlign::Top;
-            t.color = (body == v.targetPlanet ? Color{1, 0.9f, 0.45f, 1} : Color::White())
-                          .WithAlpha(alpha);
+            const bool target = body == v.targetPlanet;
+            t.color = (target ? Color{1, 0.9f, 0.45f, 1} : Color::White()).WithAlpha(alpha);
             t.sorting = {kLabelLayer, 2};
+            if (target) {
+                // The font has no pointers: the name alone, with ► and ◄ drawn beside it.
+                t.text = body->bodyName;
+                const float h = t.size * 0.32f;
+                const float w = t.size * 0.3f * float(body->bodyName.size()) + h * 1.5f;
+                const float y = t.position.y - t.size * 0.5f;
+                AddPointer(list, {s.x - w, y}, h, t.color);
+                AddPointer(list, {s.x + w, y}, -h, t.color);
+            }
             list.Add(t);
         }
     }

@@ -98,10 +98,11 @@ class MapScene : public ::testing::Test {
     void Shot(const std::string& name) {
         const char* dir = std::getenv("APOAPSIS_MAP_SHOTS");
         if (!dir) return;
-        auto renderer = render::Renderer::Offscreen(720, 1280, {});
+        const engine::Vec2 size = camera.viewport;
+        auto renderer = render::Renderer::Offscreen(int(size.x), int(size.y), {});
         if (!renderer) return;
         render::DrawList list;
-        controller->DrawMap(list, {720, 1280});
+        controller->DrawMap(list, size);
         renderer->Draw(list, controller->GetCamera());
         renderer->SavePng(std::string(dir) + "/" + name + ".png");
     }
@@ -129,6 +130,118 @@ TEST_F(MapScene, OpensOverTheCraftAndHandsTheCameraBack) {
     Frames(1);
     EXPECT_FALSE(controller->mapView);
     EXPECT_FLOAT_EQ(controller->GetCamera().Distance(), flightDistance);
+}
+
+// A clockwise Hohmann transfer from a 100 km orbit that meets the Moon near its apoapsis,
+// starting now.
+void MoonTransfer(const orbits::CelestialBodyData& earth, const orbits::CelestialBodyData& moon,
+                  double now, Double3& r, Double3& v) {
+    const double r0 = earth.radius + 100000, r1 = moon.orbitData.orbitHeightM();
+    const double a = (r0 + r1) / 2;
+    const double T = 3.141592653589793 * std::sqrt(a * a * a / earth.mass);
+    const double lead = 0.3 * moon.orbitData.SOI / r1;
+    const double theta = moon.orbitData._meanMotion * (now + T) - 3.141592653589793 - lead;
+    const double speed = std::sqrt(earth.mass * (2 / r0 - 1 / a));
+    r = {r0 * std::cos(theta), r0 * std::sin(theta), 0};
+    v = {speed * std::sin(theta), -speed * std::cos(theta), 0};
+}
+
+TEST_F(MapScene, AMoonTransferShowsItsEncounterApproachAndTheWholeSystem) {
+    const orbits::CelestialBodyData& earth = *controller->loadedPlanet;
+    const orbits::CelestialBodyData* moon = controller->System()->Find("Moon");
+    ASSERT_NE(moon, nullptr);
+    Double3 r, v;
+    MoonTransfer(earth, *moon, World().globalTime, r, v);
+    controller->State().velocityOffset = Double3::zero;
+    World().ReCenterOrigin(r);
+    World().PlaceBodyAt(Main().GetVessel(), r);
+    Main().GetVessel().Body()->SetLinearVelocity({float(v.x), float(v.y)});
+    Frames(2);
+    controller->ToggleMap();
+    Map().UpdateMapPosition({0, 0, 0});
+    Map().UpdateMapZoom(moon->orbitData.orbitHeightM() / map::kMapScale * 2.4);
+    Map().SelectCelestilaBodyAsTarget(moon);
+    Frames(1);
+    ASSERT_EQ(Map().following, &earth);
+    const map::MapFrame frame = map::ComputeMapFrame(Map());
+    // A fresh chain of the real-time craft: the arc to the Moon, then the flyby.
+    EXPECT_TRUE(frame.mainLines.procedual[0].shown);
+    EXPECT_TRUE(frame.mainLines.procedual[1].shown || frame.mainLines.elliptical.shown);
+    ASSERT_TRUE(frame.closestApproachPlanet.has_value());
+    EXPECT_EQ(frame.closestApproachPlanet->parent, moon);
+    EXPECT_EQ(Map().transferWindowData.transferType,
+              orbits::TransferWindow::TransferType::ToSatellite);
+    // Framed to show the Earth, the craft's arc and the Moon with its flyby.
+    Map().UpdateMapPosition({1000, -700, 0});
+    Map().UpdateMapZoom(moon->orbitData.orbitHeightM() / map::kMapScale * 3.2);
+    Frames(1);
+    Shot("moon_transfer");
+    // Out to the whole system, the view attached to the star.
+    Map().UpdateMapZoom(map::kMaxZoom);
+    for (int i = 0; i < 4; ++i) Map().UpdateMapZoom(map::kMaxZoom);
+    Frames(1);
+    EXPECT_EQ(Map().following, controller->System()->root());
+    Shot("whole_system");
+    // Landscape, around Earth.
+    camera.viewport = {1280, 720};
+    Map().Follow(&earth);
+    Map().UpdateMapZoom(4000);
+    Map().UpdateMapPosition({900, -400, 0});
+    Frames(1);
+    EXPECT_EQ(Map().following, &earth);
+    Shot("landscape");
+    camera.viewport = {720, 1280};
+}
+
+TEST_F(MapScene, ASaveTakenWithTheMapOpenReopensItWhereItWas) {
+    PlaceInOrbit(150000);
+    Frames(2);
+    controller->ToggleMap();
+    Map().UpdateMapZoom(250);
+    Map().UpdateMapPosition({12.5, 34.25, 0});
+    Frames(1);
+    const Double3 position = Map().mapPosition;
+    const std::string following = Map().following->bodyName;
+    controller->UpdatePersistantSave();
+    const auto save = saving::GameSaving::GameSave::LoadPersistant();
+    ASSERT_TRUE(save.has_value());
+    EXPECT_TRUE(save->mapView);
+    EXPECT_EQ(save->mapFollowingAdress, following);
+
+    Start(SceneType::MainMenu);
+    EXPECT_TRUE(controller->mapView);
+    EXPECT_EQ(Map().following->bodyName, following);
+    EXPECT_NEAR(Map().mapPosition.x, position.x, 1e-9);
+    EXPECT_NEAR(Map().mapPosition.y, position.y, 1e-9);
+    EXPECT_NEAR(Map().Zoom(), 250, 1e-9);
+    Frames(1);
+    EXPECT_FLOAT_EQ(controller->GetCamera().Distance(), 250);
+
+    // Closed and saved again: it reopens closed.
+    controller->ToggleMap();
+    controller->UpdatePersistantSave();
+    Start(SceneType::MainMenu);
+    EXPECT_FALSE(controller->mapView);
+}
+
+TEST_F(MapScene, TheMKeyTheMapButtonAndTheWheelWorkTheMap) {
+    input.KeyDown("m");
+    Frames(1);
+    input.KeyUp("m");
+    Frames(1);
+    ASSERT_TRUE(controller->mapView);
+    const double zoom = Map().Zoom();
+    const float flightDistance = controller->cameraDistanceGame;
+    input.Wheel(-5);  // away from the map: out by half again
+    Frames(1);
+    EXPECT_NEAR(Map().Zoom(), zoom * 1.5, zoom * 1e-6);
+    EXPECT_EQ(controller->cameraDistanceGame, flightDistance);
+    // A tap on the map button (top left, under the warp buttons) closes it.
+    input.FingerDown(1, {120, 1280 - 140});
+    Frames(1);
+    input.FingerUp(1, {120, 1280 - 140});
+    Frames(2);
+    EXPECT_FALSE(controller->mapView);
 }
 
 }  // namespace
