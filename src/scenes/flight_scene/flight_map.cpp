@@ -45,7 +45,7 @@ void Controller::MapFollowLaunch(const Double3& pad) {
     map_->Follow(system_->GetPlanetByName(startAdress));
     map_->UpdateMapPosition({0, pad.y / map::kMapScale, 0});
     map_->UpdateMapZoom(pad.y / map::kMapScale / 20);
-    if (State().mainVessel) map_->SelectVessel(State().mainVessel, false);
+    // No selection yet: opening the map selects the main vessel.
 }
 
 void Controller::ToggleMap() {
