@@ -231,3 +231,68 @@ TEST(MapMarkers, PlanetBandSpansItsWedgeOnTheNeighboursOrbit) {
 
 }  // namespace
 }  // namespace apo::map
+
+namespace apo::map {
+namespace {
+
+// The craft on its clockwise circular parking orbit at the middle of the burn band, after a
+// prograde burn to `speed`; the chain that follows, on rails from time t.
+Orbit::Chain BurnAtMarker(const CelestialBodyData& body, double r0, double t,
+                          const orbits::TransferWindow::Data& data, double speed) {
+    Orbit::Chain parking =
+        Orbit::CalculateOrbits({r0, 0, 0}, {0, -std::sqrt(body.mass / r0), 0}, &body, t);
+    const auto band = OrbitMarker(parking, data, t);
+    if (!band) return {};
+    // The middle of the band's outer edge.
+    const Double3 mid = band->vertices[Band::kPairs - 1 + (Band::kPairs - 1) % 2];
+    const double theta = std::atan2(mid.y, mid.x);
+    const Double3 r{r0 * std::cos(theta), r0 * std::sin(theta), 0};
+    const Double3 v{speed * std::sin(theta), -speed * std::cos(theta), 0};
+    return Orbit::CalculateOrbits(r, v, &body, t);
+}
+
+TEST(MapMarkers, ABurnAtTheEjectionMarkerReachesMars) {
+    const auto& earth = Body("Earth");
+    const auto& mars = Body("Mars");
+    const auto data = orbits::TransferWindow::Data::GetTransferType(&earth, &mars);
+    const double r0 = earth.radius + 100000;
+    // The Hohmann ellipse's speed at Earth's orbit, less Earth's own: the excess to leave with.
+    const double r1 = earth.orbitData.orbitHeightM(), r2 = mars.orbitData.orbitHeightM();
+    const double a = (r1 + r2) / 2;
+    const double w = std::sqrt(Body("Sun").mass * (2 / r1 - 1 / a));
+    const double excess = w - std::fabs(earth.orbitData.orbitalVelocity);
+    const double speed = std::sqrt(excess * excess + 2 * earth.mass / r0);
+    for (double t : {1000.0, 4.0e7}) {
+        Orbit::Chain chain = BurnAtMarker(earth, r0, t, data, speed);
+        ASSERT_GE(chain.size(), 2u) << t;
+        ASSERT_EQ(chain[0].orbitType, Orbit::Type::Escape);
+        ASSERT_EQ(chain[1].planet, &Body("Sun"));
+        EXPECT_NEAR(chain[1].apoapsis / r2, 1, 0.03) << t;
+        EXPECT_NEAR(chain[1].periapsis / r1, 1, 0.03) << t;
+    }
+}
+
+TEST(MapMarkers, ABurnAtTheEjectionMarkerMeetsTheMoonAndTheMapShowsIt) {
+    const auto& earth = Body("Earth");
+    const auto& moon = Body("Moon");
+    const auto data = orbits::TransferWindow::Data::GetTransferType(&earth, &moon);
+    const double r0 = earth.radius + 100000, r1 = moon.orbitData.orbitHeightM();
+    const double speed = std::sqrt(earth.mass * (2 / r0 - 2 / (r0 + r1)));
+    for (double t : {500.0, 3.0e6}) {
+        Orbit::Chain chain = BurnAtMarker(earth, r0, t, data, speed);
+        ASSERT_FALSE(chain.empty()) << t;
+        EXPECT_NEAR(chain[0].apoapsis / r1, 1, 0.03) << t;
+        ASSERT_EQ(chain[0].orbitType, Orbit::Type::Encounter) << t;
+        EXPECT_EQ(chain[0].nextPlanet, &moon);
+        // The map draws the arc to the Moon and the closest approach there.
+        OrbitLinesPack pack;
+        CalculateOrbitLines(pack, chain, t);
+        EXPECT_TRUE(pack.procedual[0].shown);
+        const auto line = ClosestApproachToPlanet(chain, &moon, t, 3000);
+        ASSERT_TRUE(line.has_value());
+        EXPECT_EQ(line->parent, &moon);
+    }
+}
+
+}  // namespace
+}  // namespace apo::map
