@@ -55,6 +55,21 @@ void Controller::ToggleMap() {
     if (mapView) {
         map_->BeginFrame(GlobalTime());
         parts::Vessel* v = State().selectedVessel ? State().selectedVessel : State().mainVessel;
+        // A craft that has left the view since the map was last open is brought back to the
+        // middle, so the map never opens on empty space.
+        Double3 at;
+        if (v && map_->VesselHelioPosition(v, at)) {
+            const Double3 d = map_->ToFrame(at) - map_->CameraPosition();
+            const double half =
+                map_->Zoom() * std::tan(GetCamera().fieldOfView * engine::kDegToRad / 2);
+            parts::VesselFlight* f = world_->FlightOf(v);
+            if (f && f->GetVesselPlanet() && std::hypot(d.x, d.y) > half) {
+                map_->Follow(f->GetVesselPlanet());
+                const Double3 p = f->GetGlobalPosition() / map::kMapScale;
+                map_->mapPosition = {p.x, p.y, map_->mapPosition.z};
+                map_->UpdateMapZoom(map_->Zoom());
+            }
+        }
         map_->SelectVessel(v, false);
     }
     // Leaving: the frame end puts the camera back on the craft.
