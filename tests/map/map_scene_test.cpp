@@ -193,6 +193,48 @@ TEST_F(MapScene, AMoonTransferShowsItsEncounterApproachAndTheWholeSystem) {
     camera.viewport = {720, 1280};
 }
 
+TEST_F(MapScene, TappingASecondCraftSelectsItAndShowsTheirClosestApproach) {
+    PlaceInOrbit(150000);
+    Frames(2);
+    // Fire the engines, then drop the lower stage: two crafts on nearly the same orbit.
+    controller->ActivateStage();
+    controller->ActivateStage();
+    Frames(2);
+    ASSERT_GE(World().Flights().size(), 2u);
+    parts::Vessel* main = controller->State().mainVessel;
+    parts::Vessel* other = nullptr;
+    for (VesselFlight* f : World().Flights())
+        if (&f->GetVessel() != main) other = &f->GetVessel();
+    ASSERT_NE(other, nullptr);
+    // The dropped stage a little behind and slower, so the two orbits part.
+    const auto& earth = *controller->loadedPlanet;
+    const double r = earth.radius + 150000, angle = 3.141592653589793 / 2 + 0.1;
+    World().PlaceBodyAt(*other, {r * std::cos(angle), r * std::sin(angle), 0});
+    const float v = float(std::sqrt(earth.mass / r) * 0.97);
+    const Double3 frameVelocity = controller->State().velocityOffset;
+    other->Body()->SetLinearVelocity({-v * float(std::sin(angle)) - float(frameVelocity.x),
+                                      v * float(std::cos(angle)) - float(frameVelocity.y)});
+    Frames(1);
+    controller->ToggleMap();
+    Map().UpdateMapZoom(300);
+    Frames(1);
+    ASSERT_EQ(controller->State().selectedVessel, main);
+    Double3 at;
+    ASSERT_TRUE(Map().VesselHelioPosition(other, at));
+    Map().OnClickEmpty(Map().ToFrame(at) + Double3{300 * 0.005, 0, 0});
+    EXPECT_EQ(controller->State().selectedVessel, other);
+    Frames(1);
+    const map::MapFrame frame = map::ComputeMapFrame(Map());
+    EXPECT_FALSE(frame.mainLines.hidden);
+    EXPECT_FALSE(frame.selectedLines.hidden);
+    ASSERT_TRUE(frame.closestApproachVessel.has_value());
+    EXPECT_EQ(frame.closestApproachVessel->parent, controller->loadedPlanet);
+    Shot("two_crafts");
+    // Selecting the main craft again leaves the selected craft's lines empty.
+    Map().SelectVessel(main, false);
+    EXPECT_TRUE(map::ComputeMapFrame(Map()).selectedLines.hidden);
+}
+
 TEST_F(MapScene, ASaveTakenWithTheMapOpenReopensItWhereItWas) {
     PlaceInOrbit(150000);
     Frames(2);
