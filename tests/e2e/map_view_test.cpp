@@ -123,6 +123,27 @@ TEST_F(MapBinary, TheMapOpensZoomsAndComesBackFromTheSave) {
     EXPECT_EQ(after->mapFollowingAdress, "Earth");
     EXPECT_NEAR(-after->mapPosition.z, zoom * 3, zoom * 1e-6);
 
+    // Out to the whole system and back in, with a short drag at the far end (short enough to
+    // count as a tap: it targets Earth): sixteen wheel steps of three times out pass the
+    // limit, then seven of half each way in.
+    std::ofstream script(Path("zoom.txt"));
+    for (int i = 0; i < 16; ++i) script << 3 + i << " wheel -20\n";
+    script << "21 down 0 360 640\n22 move 0 420 640\n23 move 0 480 640\n24 up 0 480 640\n";
+    for (int i = 0; i < 7; ++i) script << 26 + i << " wheel 5\n";
+    script << "40 key escape down\n41 key escape up\n";
+    script.close();
+    const auto zoomed =
+        Game({"--headless", "--data-dir", dir_.string(), "--scene", "Game", "--frames", "44",
+              "--script", Path("zoom.txt"), "--screenshot", "20:" + Path("system.png"),
+              "--screenshot", "38:" + Path("back.png")});
+    ASSERT_EQ(zoomed.exitCode, 0) << zoomed.err;
+    auto out = Saved();
+    ASSERT_TRUE(out.has_value());
+    EXPECT_TRUE(out->mapView);
+    EXPECT_NEAR(-out->mapPosition.z, 2e7 / 128, 1e-3);
+    EXPECT_EQ(out->mapFollowingAdress, "Sun");
+    EXPECT_NE(zoomed.err.find("Earth set as target"), std::string::npos) << zoomed.err;
+
     // Started again the map is open at once, at the saved place.
     const auto again = Game({"--headless", "--data-dir", dir_.string(), "--scene", "Game",
                              "--frames", "3", "--screenshot", "2:" + Path("again.png")});
@@ -130,7 +151,7 @@ TEST_F(MapBinary, TheMapOpensZoomsAndComesBackFromTheSave) {
     // Not the flight view: the map is drawn from the first frame.
     EXPECT_NE(ReadText(Path("again.png")), ReadText(Path("flight.png")));
     if (const char* keep = std::getenv("APOAPSIS_MAP_SHOTS"))
-        for (const char* name : {"flight.png", "map.png", "again.png"})
+        for (const char* name : {"flight.png", "map.png", "again.png", "system.png", "back.png"})
             fs::copy_file(Path(name), fs::path(keep) / ("binary_" + std::string(name)),
                           fs::copy_options::overwrite_existing);
 }
