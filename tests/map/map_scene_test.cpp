@@ -13,6 +13,7 @@
 #include "flight/flight_world.h"
 #include "flight/vessel_lifecycle.h"
 #include "game/ref.h"
+#include "game/settings.h"
 #include "map/map_draw.h"
 #include "map/map_view.h"
 #include "orbits/solar_system.h"
@@ -233,6 +234,33 @@ TEST_F(MapScene, TappingASecondCraftSelectsItAndShowsTheirClosestApproach) {
     // Selecting the main craft again leaves the selected craft's lines empty.
     Map().SelectVessel(main, false);
     EXPECT_TRUE(map::ComputeMapFrame(Map()).selectedLines.hidden);
+}
+
+TEST_F(MapScene, EachCraftsChainIsBuiltOncePerFrame) {
+    PlaceInOrbit(100000);
+    Frames(2);
+    controller->ToggleMap();
+    Frames(1);
+    parts::Vessel* main = controller->State().mainVessel;
+    const orbits::Orbit::Chain* first = &Map().GetVesselOrbits(main);
+    EXPECT_FALSE(first->empty());
+    EXPECT_EQ(&Map().GetVesselOrbits(main), first);
+    // A new frame builds it afresh.
+    Map().BeginFrame(World().globalTime + 1);
+    const orbits::Orbit::Chain& next = Map().GetVesselOrbits(main);
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next.front().timeIn, World().globalTime + 1);
+}
+
+TEST_F(MapScene, TheFirstTimeInSpaceShowsTheMapInstructionsOnce) {
+    ASSERT_TRUE(World().onFirstSpace);
+    EXPECT_TRUE(World().onFirstSpace());
+    EXPECT_TRUE(controller->instructionsMap);
+    EXPECT_TRUE(saving::LoadSetting(saving::SettingKey::seenMapInstructions));
+    // Opening the map puts them away; a second time in space brings the usual message.
+    controller->ToggleMap();
+    EXPECT_FALSE(controller->instructionsMap);
+    EXPECT_FALSE(World().onFirstSpace());
 }
 
 TEST_F(MapScene, ASaveTakenWithTheMapOpenReopensItWhereItWas) {
