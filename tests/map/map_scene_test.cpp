@@ -236,6 +236,32 @@ TEST_F(MapScene, TappingASecondCraftSelectsItAndShowsTheirClosestApproach) {
     EXPECT_TRUE(map::ComputeMapFrame(Map()).selectedLines.hidden);
 }
 
+TEST_F(MapScene, TargetingMarsShowsWhereToBurnAndWhereEarthMustBe) {
+    PlaceInOrbit(100000);
+    Frames(2);
+    controller->ToggleMap();
+    const orbits::CelestialBodyData* mars = controller->System()->Find("Mars");
+    Map().SelectCelestilaBodyAsTarget(mars);
+    Map().UpdateMapPosition({0, 0, 0});
+    Map().UpdateMapZoom(110);
+    Frames(1);
+    map::MapFrame frame = map::ComputeMapFrame(Map());
+    EXPECT_EQ(Map().transferWindowData.transferType,
+              orbits::TransferWindow::TransferType::ToNeighbour);
+    ASSERT_TRUE(frame.transferWindowOrbit.has_value());
+    EXPECT_EQ(frame.transferWindowOrbit->parent, controller->loadedPlanet);
+    ASSERT_TRUE(frame.transferWindowPlanet.has_value());
+    EXPECT_EQ(frame.transferWindowPlanet->parent, controller->System()->root());
+    Shot("transfer_burn");
+    // Out where Earth's orbit shows: the wedge on it, at its strongest.
+    for (int i = 0; i < 6; ++i) Map().UpdateMapZoom(1.5e6);
+    Frames(1);
+    frame = map::ComputeMapFrame(Map());
+    ASSERT_TRUE(frame.transferWindowPlanet.has_value());
+    EXPECT_FLOAT_EQ(frame.transferWindowPlanet->alpha, 0.25f);
+    Shot("transfer_phase");
+}
+
 TEST_F(MapScene, EachCraftsChainIsBuiltOncePerFrame) {
     PlaceInOrbit(100000);
     Frames(2);
