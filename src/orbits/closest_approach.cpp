@@ -61,7 +61,8 @@ std::optional<ClosestApproach::Line> ClosestApproach::CalculateClosestApproach(
     double best = std::numeric_limits<double>::infinity();
     for (double v : candidates) {
         double t = orbit.GetNextTrueAnomalyPassageTime(globalTime, v);
-        if (t < globalTime) continue;
+        // Also skips a NaN passage time (an unreachable anomaly), which compares false.
+        if (!(t >= globalTime)) continue;
         Double3 P =
             Kepler::GetPosition(Kepler::GetRadius(orbit.semiLatusRectum, orbit.eccentricity, v), v,
                                 orbit.argumentOfPeriapsis);
@@ -86,7 +87,7 @@ std::optional<ClosestApproach::Line> ClosestApproach::CalculateClosestApproach(O
     double v = g - A.argumentOfPeriapsis;
     Line line{Double3::zero, Double3::zero, A.planet};
     double t = A.GetNextTrueAnomalyPassageTime(time, v);
-    if (t < time) return line;
+    if (!(t >= time)) return line;
     line.posA = Kepler::GetPosition(Kepler::GetRadius(A.semiLatusRectum, A.eccentricity, v), v,
                                     A.argumentOfPeriapsis);
     line.posB = B.GetPosOut(t);

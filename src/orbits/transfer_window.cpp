@@ -14,6 +14,11 @@ using Type = TransferWindow::TransferType;
 
 constexpr double kPi = std::numbers::pi;
 
+// The angle a body has turned through by this time, reduced to within one turn in double.
+double TurnAngle(double globalTime, double meanMotion) {
+    return std::fmod(globalTime * meanMotion, 2 * kPi);
+}
+
 const CelestialBodyData* Grandparent(const CelestialBodyData* b) {
     return b->parentBody ? b->parentBody->parentBody : nullptr;
 }
@@ -52,8 +57,11 @@ TransferWindow::Data TransferWindow::Data::GetTransferType(const CelestialBodyDa
 
 std::optional<float> TransferWindow::PlanetMarkerDegrees(const Data& data, double globalTime) {
     if (data.transferType != Type::ToNeighbour || !data.secondNeighbour) return std::nullopt;
-    return static_cast<float>(data.phaseAngle +
-                              globalTime * data.secondNeighbour->orbitData._meanMotion) *
+    // Reduced to one turn in double first: the product grows with the game's age and a float
+    // of it would lose the angle.
+    return static_cast<float>(std::fmod(
+               data.phaseAngle + TurnAngle(globalTime, data.secondNeighbour->orbitData._meanMotion),
+               2 * kPi)) *
            57.29578f;
 }
 
@@ -81,8 +89,9 @@ std::optional<TransferWindow::EjectionMarker> TransferWindow::UpdateLocalTransfe
         case Type::ToSatellite: {
             double h = data.target->orbitData.orbitHeightM();
             if (0.75 * h < R) return std::nullopt;
-            float angle = static_cast<float>(Kepler::GetPhaseAngle(R, h)) +
-                          static_cast<float>(globalTime * data.target->orbitData._meanMotion);
+            float angle =
+                static_cast<float>(Kepler::GetPhaseAngle(R, h)) +
+                static_cast<float>(TurnAngle(globalTime, data.target->orbitData._meanMotion));
             return EjectionMarker{angle, R};
         }
         case Type::ToParent:
@@ -105,7 +114,8 @@ std::optional<TransferWindow::EjectionMarker> TransferWindow::UpdateLocalTransfe
     double delta = Kepler::GetEjectionAngle(v, R, B->mass, B->orbitData.SOI);
     double s = -orbit.meanMotion > 0 ? 1.0 : (-orbit.meanMotion < 0 ? -1.0 : 0.0);
     float angle = static_cast<float>(v0 + delta * s) +
-                  static_cast<float>(globalTime * B->orbitData._meanMotion) - 1.5707963705062866f;
+                  static_cast<float>(TurnAngle(globalTime, B->orbitData._meanMotion)) -
+                  1.5707963705062866f;
     return EjectionMarker{angle, R};
 }
 

@@ -205,8 +205,13 @@ bool GameSaving::LoadGame(const Scene& scene, const GameSave& loadedData) {
     const int selected = loadedData.selectedVesselId;
     world.State().selectedVessel =
         selected >= 0 && selected < count ? loaded[std::size_t(selected)] : nullptr;
-    // The map is closed: this build has no map view to open.
-    if (scene.mapView) *scene.mapView = false;
+    // The map's view comes back as it was for a scene that has a map; it opens it afterwards.
+    const bool withMap = scene.mapPosition && scene.mapFollowingAdress;
+    if (scene.mapView) *scene.mapView = withMap && loadedData.mapView;
+    if (withMap) {
+        *scene.mapPosition = loadedData.mapPosition;
+        *scene.mapFollowingAdress = loadedData.mapFollowingAdress;
+    }
 
     if (mainVessel) parts::SetThrottle(*mainVessel, mainVessel->throttle);
     if (scene.planets) scene.planets->UpdateAtmosphereFade();

@@ -144,9 +144,13 @@ GameSaving::GameSave GameSaving::GetGameSaveData(const Scene& scene, std::string
         save.vessels.push_back(std::move(saves[i]));
     }
 
-    // The map is not open in this build: it shows the main vessel's body around the vessel.
+    // Without a map the save shows the main vessel's body around the vessel, closed.
     save.mapView = false;
-    if (save.mainVesselId != -1) {
+    if (scene.mapPosition && scene.mapFollowingAdress && !scene.mapFollowingAdress->empty()) {
+        save.mapView = scene.mapView && *scene.mapView;
+        save.mapPosition = *scene.mapPosition;
+        save.mapFollowingAdress = *scene.mapFollowingAdress;
+    } else if (save.mainVesselId != -1) {
         const VesselSave& main = save.vessels[std::size_t(save.mainVesselId)];
         const Double3& p = main.globalPosition;
         save.mapPosition = {p.x / kMapScale, p.y / kMapScale, -(p.magnitude2d() / kMapScale / 20)};

@@ -43,6 +43,10 @@ struct GameSaving {
         float* cameraRoll = nullptr;
         float* camAngularVelocity = nullptr;
         bool* mapView = nullptr;
+        // The map's view: written into the save and restored from it when given; without
+        // them the save shows the main vessel's body around the vessel and loads closed.
+        orbits::Double3* mapPosition = nullptr;
+        std::string* mapFollowingAdress = nullptr;
     };
 
     struct VesselSave {

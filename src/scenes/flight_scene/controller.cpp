@@ -10,6 +10,8 @@
 #include "flight/vessel_lifecycle.h"
 #include "game/ref.h"
 #include "game/settings.h"
+#include "map/map_draw.h"
+#include "map/map_view.h"
 #include "orbits/engineer.h"
 #include "orbits/solar_system.h"
 #include "parts/engine_module.h"
@@ -55,6 +57,8 @@ saving::GameSaving::Scene SaveSceneOf(Controller& c) {
     scene.cameraRoll = &c.cameraRoll;
     scene.camAngularVelocity = &c.camAngularVelocity;
     scene.mapView = &c.mapView;
+    scene.mapPosition = &c.mapPositionSave;
+    scene.mapFollowingAdress = &c.mapFollowingSave;
     return scene;
 }
 
@@ -174,6 +178,7 @@ void Controller::IniciateGameScene() {
     const double padAngle = std::atan2(std::sqrt(std::max(0.0, R * R - 450.0 * 450.0)), -450.0);
     const double top = R + world_->TerrainHeightAt(*body, padAngle * 57.29578);
     const Double3 pad{-450.0, std::sqrt(std::max(0.0, top * top - 450.0 * 450.0)), 0};
+    InitializeMapView();
     auto save = saving::GameSaving::GameSave::LoadPersistant();
     const saving::GameSaving::Scene scene = SaveSceneOf(*this);
 
@@ -193,9 +198,11 @@ void Controller::IniciateGameScene() {
         LaunchFromBuild();
         mapView = false;
         cameraDistanceGame = 23;
+        MapFollowLaunch(pad);
     } else if (save) {
         planets_->SwitchLocation(body, pad, false, true, 0);
         if (!saving::GameSaving::LoadGame(scene, *save)) ShowMsg("没有可以继续的飞行");
+        RestoreMapState();
         log::Info("没有火箭可以制造，装载了持久性");
     } else {
         // Nothing to launch and nothing saved: an empty scene around the launch body.
@@ -211,6 +218,7 @@ void Controller::IniciateGameScene() {
 
 void Controller::UpdatePersistantSave() {
     if (!world_) return;
+    StoreMapState();
     saving::GameSaving::GameSave::UpdatePersistantSave(SaveSceneOf(*this));
 }
 
@@ -271,6 +279,7 @@ void Controller::Update() {
         for (auto& module : part->modules)
             if (auto* engine = dynamic_cast<parts::EngineModule*>(module.get()))
                 engine->flameRandomizer.NextScale(mapView);
+    if (map_) map_->BeginFrame(GlobalTime());
 }
 
 void Controller::FrameStartWarp() {
@@ -438,6 +447,10 @@ void Controller::ActivateStage() {
 }
 
 void Controller::ClickEmpty(Vec2 worldPos) {
+    if (mapView && map_) {
+        map_->OnClickEmpty({worldPos.x, worldPos.y, 0});
+        return;
+    }
     if (mapView || !world_ || !HasMainVessel()) return;
     parts::Part* part = flight::PartAt(world_->GetFleet(), worldPos);
     if (!part) return;
@@ -459,11 +472,23 @@ void Controller::SetCameraDistance(float newDistance) {
 
 void Controller::ApplyZoom(float zoomDelta) {
     if (!std::isfinite(zoomDelta) || zoomDelta <= 0) return;
+    if (mapView && map_) {
+        map_->UpdateMapZoom(map_->Zoom() * zoomDelta);
+        return;
+    }
     SetCameraDistance(cameraDistanceGame * zoomDelta);
     if (planets_) planets_->UpdateAtmosphereFade();
 }
 
 void Controller::ApplyDraging(Vec2 delta, Vec2 screen) {
+    if (mapView && map_ && screen.y > 0 && std::isfinite(delta.x) && std::isfinite(delta.y)) {
+        const Vec2 r = flight::RotateDeg(delta, cameraRoll);
+        const double k =
+            2 * std::tan(GetCamera().fieldOfView * engine::kDegToRad / 2) * map_->Zoom() / screen.y;
+        const Double3 p = map_->mapPosition;
+        map_->UpdateMapPosition({p.x + r.x * k, p.y + r.y * k, 0});
+        return;
+    }
     if (mapView || !(screen.y > 0) || !std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
     const Vec2 rotated = flight::RotateDeg(delta, cameraRoll);
     const float k = 2 * std::tan(GetCamera().fieldOfView * engine::kDegToRad / 2);
@@ -476,6 +501,7 @@ void Controller::SwitchVessel(parts::Vessel* newVessel) {
     if (!newVessel || newVessel == State().mainVessel || !world_) return;
     VesselFlight* flight = world_->FlightOf(newVessel);
     if (!flight) return;
+    parts::Vessel* previous = State().mainVessel;
     viewPositons = {0, 0};
     world_->GetFleet().SetMainVessel(newVessel);
     const Double3 p = flight->GetGlobalPosition();
@@ -498,6 +524,7 @@ void Controller::SwitchVessel(parts::Vessel* newVessel) {
                                        : VesselFlight::ToState::ToRealTime);
     }
     parts::SetThrottle(*newVessel, parts::MakeThrottle(false, newVessel->throttle.throttleRaw));
+    MapOnVesselSwitched(previous);
 }
 
 // ---- leaving the scene: the load happens after this frame, so the save still sees it all
@@ -578,6 +605,8 @@ void Controller::FrameEnd() {
                                                          cameraOffset, viewPositons);
         }
         planets_->scaledHolder().shown = view.farView;
+    } else {
+        PlaceMapCamera(camera);
     }
     cameraOffset = {0, 0};
     view.listener = flight::ListenerPosition(cameraPositionGame, cameraDistanceGame, mapView);

@@ -22,7 +22,12 @@
 
 namespace apo::render {
 class Camera;
-}
+class DrawList;
+}  // namespace apo::render
+namespace apo::map {
+class MapView;
+class MapDrawing;
+}  // namespace apo::map
 namespace apo::orbits {
 class CelestialBodyData;
 class SolarSystem;
@@ -88,6 +93,11 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     std::string cheatEnabledText;
     // The map view is open (the near view and its sounds pause).
     bool mapView = false;
+    // The map's view as the save keeps it (map units; z minus the zoom) and the body it follows.
+    orbits::Double3 mapPositionSave;
+    std::string mapFollowingSave;
+    // The map instructions are showing (the first time the main vessel reaches space).
+    bool instructionsMap = false;
     // The orbit readouts are shown (a setting read at scene start).
     bool orbitInfo = false;
     bool instructionsTimewarp = false;
@@ -128,6 +138,21 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     void ApplyDraging(Vec2 deltaPixel, Vec2 screen);
     // A tap on the world plane: uses the main vessel's part under it.
     void ClickEmpty(Vec2 worldPos);
+
+    // The map view (flight_map.cpp): shown instead of the flight view while mapView is set.
+    map::MapView* Map() const { return map_.get(); }
+    void ToggleMap();
+    // Builds the map's drawing and attaches it to the start body.
+    void InitializeMapView();
+    // After a launch: the map follows the launch body, around the pad.
+    void MapFollowLaunch(const orbits::Double3& pad);
+    // The save's map fields from the map, and the map from them (opens it if it was open).
+    void StoreMapState();
+    void RestoreMapState();
+    // A switch of the main vessel: the map follows its body, the old one becomes the selection.
+    void MapOnVesselSwitched(parts::Vessel* previous);
+    void DrawMap(render::DrawList& list, Vec2 screen);
+    void DrawMapInstructions(render::DrawList& list, Vec2 screen) const;
 
     // Writes the running flight under the persistent save key.
     void UpdatePersistantSave();
@@ -175,6 +200,9 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     std::unique_ptr<terrain::PlanetManager> planets_;
     std::unique_ptr<parts::Staging> staging_;
     std::unique_ptr<render::Camera> ownCamera_;
+    std::unique_ptr<map::MapView> map_;
+    std::unique_ptr<map::MapDrawing> mapDrawing_;
+    void PlaceMapCamera(render::Camera& camera);
     parts::FlightState noWorld_;
     orbits::Double3 planetOffset_;
     bool contentLoaded_ = false;

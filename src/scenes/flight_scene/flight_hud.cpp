@@ -148,6 +148,8 @@ void AddFlightButtons(FlightInput& input, Controller& c) {
                                          [controller] { controller->DecelerateTime(); }));
     controls.colliders.push_back(MakeBox("Faster Button", ">>", {0, 1}, {175, -55}, {100, 70},
                                          [controller] { controller->AccelerateTime(); }));
+    controls.colliders.push_back(MakeBox("Map Button", "地图", {0, 1}, {120, -140}, {210, 70},
+                                         [controller] { controller->ToggleMap(); }));
     controls.colliders.push_back(MakeBox(input.leftArrow, "", {1, 0}, {-235, 85}, {120, 120}));
     controls.colliders.push_back(MakeBox(input.rightArrow, "", {1, 0}, {-90, 85}, {120, 120}));
     controls.colliders.push_back(MakeBox(kThrottleSlider, "", {0, 0}, {60, 265}, {80, 300}));

@@ -60,6 +60,7 @@ void FlightInput::Keys(const input::Input& input) {
     if (input.GetKeyDown(".") || input.GetKeyDown("]")) controller_.AccelerateTime();
     if (input.GetKeyDown(",") || input.GetKeyDown("[")) controller_.DecelerateTime();
     if (input.GetKeyDown("escape")) controller_.ExitGameScene();
+    if (input.GetKeyDown("m")) controller_.ToggleMap();
 }
 
 void FlightInput::HoldButtonFlight(int fingerId, const input::Touch& touch) {

@@ -42,8 +42,12 @@ class FlightView : public engine::Behaviour {
         controller_->FrameEnd();
         auto* list = GetServices().Get<render::DrawList>();
         if (!list) return;
-        flight::DrawFlightWorld(*list, *controller_, controller_->GetCamera(), screen);
+        if (controller_->mapView)
+            controller_->DrawMap(*list, screen);
+        else
+            flight::DrawFlightWorld(*list, *controller_, controller_->GetCamera(), screen);
         flight::DrawFlightHud(*list, *input_, *controller_, screen, Time().time);
+        controller_->DrawMapInstructions(*list, screen);
     }
 
     void OnDestroy() override {

@@ -1,0 +1,143 @@
+// The flight controller's side of the map view: building it, opening and closing it, handing
+// the camera over, routing the pan, zoom and taps to it, and its fields in the save.
+
+#include <algorithm>
+#include <cmath>
+
+#include "flight/flight_world.h"
+#include "flight/vessel_lifecycle.h"
+#include "game/settings.h"
+#include "map/map_draw.h"
+#include "map/map_view.h"
+#include "orbits/solar_system.h"
+#include "parts/vessel.h"
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_camera.h"
+#include "terrain/terrain_catalogue.h"
+#include "ui/msg_controller.h"
+
+namespace apo::game {
+
+using orbits::Double3;
+
+void Controller::InitializeMapView() {
+    if (!system_ || !world_) return;
+    map_ = std::make_unique<map::MapView>(*system_);
+    map_->world = world_.get();
+    map_->globalTime = GlobalTime();
+    map_->showMsg = [](const std::string& text) { MsgController::ShowMsg(text, 3.5f, true); };
+    mapDrawing_ = std::make_unique<map::MapDrawing>(*map_, terrains_.get());
+    map_->InitializeMap(system_->GetPlanetByName(startAdress));
+    // The first time in space the news is the map: its instructions instead of the message.
+    world_->onFirstSpace = [this] {
+        if (saving::LoadSetting(saving::SettingKey::seenMapInstructions)) return false;
+        if (!mapView) instructionsMap = true;
+        saving::SaveSetting(saving::SettingKey::seenMapInstructions, true);
+        return true;
+    };
+}
+
+void Controller::MapFollowLaunch(const Double3& pad) {
+    if (!map_) return;
+    map_->Follow(system_->GetPlanetByName(startAdress));
+    map_->UpdateMapPosition({0, pad.y / map::kMapScale, 0});
+    map_->UpdateMapZoom(pad.y / map::kMapScale / 20);
+    // No selection yet: opening the map selects the main vessel.
+}
+
+void Controller::ToggleMap() {
+    if (!map_) return;
+    mapView = !mapView;
+    instructionsMap = false;
+    if (mapView) {
+        map_->BeginFrame(GlobalTime());
+        parts::Vessel* v = State().selectedVessel ? State().selectedVessel : State().mainVessel;
+        // A craft that has left the view since the map was last open is brought back to the
+        // middle, so the map never opens on empty space.
+        Double3 at;
+        if (v && map_->VesselHelioPosition(v, at)) {
+            const Double3 d = map_->ToFrame(at) - map_->CameraPosition();
+            const double half =
+                map_->Zoom() * std::tan(GetCamera().fieldOfView * engine::kDegToRad / 2);
+            parts::VesselFlight* f = world_->FlightOf(v);
+            if (f && f->GetVesselPlanet() && std::hypot(d.x, d.y) > half) {
+                map_->Follow(f->GetVesselPlanet());
+                const Double3 p = f->GetGlobalPosition() / map::kMapScale;
+                map_->mapPosition = {p.x, p.y, map_->mapPosition.z};
+                map_->UpdateMapZoom(map_->Zoom());
+            }
+        }
+        map_->SelectVessel(v, false);
+    }
+    // Leaving: the frame end puts the camera back on the craft.
+}
+
+void Controller::StoreMapState() {
+    if (!map_) return;
+    mapPositionSave = map_->mapPosition;
+    mapFollowingSave = map_->following ? map_->following->bodyName : std::string();
+}
+
+void Controller::RestoreMapState() {
+    if (!map_) return;
+    const bool open = mapView;
+    mapView = false;
+    map_->globalTime = GlobalTime();
+    const orbits::CelestialBodyData* body = system_->GetPlanetByName(mapFollowingSave);
+    if (!body) {
+        if (!mapFollowingSave.empty())
+            log::Warning("map: the saved map follows ", mapFollowingSave, ", which is no body");
+        body = loadedPlanet ? loadedPlanet : system_->GetPlanetByName(startAdress);
+    }
+    const Double3 p = mapPositionSave;
+    map_->Follow(body);
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && p.z != 0) {
+        // Set as saved, without the follow rules: the view opens where it was left.
+        map_->mapPosition = {p.x, p.y, map_->mapPosition.z};
+        map_->UpdateMapZoom(-p.z);
+    }
+    if (State().selectedVessel) map_->SelectVessel(State().selectedVessel, false);
+    if (open) ToggleMap();
+}
+
+void Controller::MapOnVesselSwitched(parts::Vessel* previous) {
+    if (!map_ || !world_) return;
+    if (parts::VesselFlight* f = MainFlight()) {
+        map_->globalTime = GlobalTime();
+        map_->Follow(f->GetVesselPlanet());
+        const Double3 p = f->GetGlobalPosition() / map::kMapScale;
+        map_->mapPosition = {p.x, p.y, map_->mapPosition.z};
+        map_->UpdateMapZoom(map_->Zoom());
+    }
+    if (previous && world_->FlightOf(previous)) map_->SelectVessel(previous, false);
+}
+
+void Controller::PlaceMapCamera(render::Camera& camera) {
+    if (!map_) return;
+    map_->cameraRotation = cameraRoll;
+    const Double3 c = map_->CameraPosition();
+    camera.position = {float(c.x), float(c.y), float(c.z)};
+}
+
+void Controller::DrawMap(render::DrawList& list, Vec2 screen) {
+    if (!map_ || !mapDrawing_) return;
+    const map::MapFrame frame = map::ComputeMapFrame(*map_);
+    mapDrawing_->Draw(list, *map_, frame, GetCamera(), screen);
+}
+
+void Controller::DrawMapInstructions(render::DrawList& list, Vec2 screen) const {
+    if (!instructionsMap || mapView) return;
+    const float scale = std::max(0.4f, std::min(screen.x, screen.y) / 720.0f);
+    render::Text t;
+    t.text = "打开地图查看你的轨道 (m)";
+    t.position = {20 * scale, screen.y - 190 * scale, 0};
+    t.size = 28 * scale;
+    t.color = render::Color{1, 0.9f, 0.5f, 1};
+    t.sorting = {10, 8};
+    list.Add(std::move(t));
+}
+
+}  // namespace apo::game
