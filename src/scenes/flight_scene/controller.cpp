@@ -290,6 +290,7 @@ void Controller::FrameStartWarp() {
 }
 
 void Controller::RegularUpdate() {
+    UpdateVesselButtons();
     flight::WarpCheck c;
     c.mainVesselHeight = State().mainVesselHeight;
     c.minTimewarpHeightKm = loadedPlanet ? loadedPlanet->minTimewarpHeightKm : 0;
@@ -443,6 +444,8 @@ void Controller::ClickEmpty(Vec2 worldPos) {
     if (!part) return;
     if (part->vessel != State().mainVessel) {
         MsgController::ShowMsg("无法控制已经脱离的部分", 3.5f, true);
+        // It becomes the selection: the buttons offer switching to it or destroying it.
+        SelectVessel(part->vessel);
     } else if (!State().mainVessel->controlAuthority) {
         MsgController::ShowMsg("无控制设备", 3.5f, true);
     } else {
@@ -477,6 +480,7 @@ void Controller::SwitchVessel(parts::Vessel* newVessel) {
     VesselFlight* flight = world_->FlightOf(newVessel);
     if (!flight) return;
     viewPositons = {0, 0};
+    parts::Vessel* previous = State().mainVessel;
     world_->GetFleet().SetMainVessel(newVessel);
     const Double3 p = flight->GetGlobalPosition();
     const orbits::CelestialBodyData* body = flight->GetVesselPlanet();
@@ -498,6 +502,9 @@ void Controller::SwitchVessel(parts::Vessel* newVessel) {
                                        : VesselFlight::ToState::ToRealTime);
     }
     parts::SetThrottle(*newVessel, parts::MakeThrottle(false, newVessel->throttle.throttleRaw));
+    // The craft just left becomes the selection, so switching back is one tap away.
+    if (world_->FlightOf(previous)) State().selectedVessel = previous;
+    UpdateVesselButtons();
 }
 
 // ---- leaving the scene: the load happens after this frame, so the save still sees it all

@@ -289,15 +289,20 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     const Vec2 topRight{screen.x - 20 * scale, screen.y - 20 * scale};
     AddText(list, c.view.readout, topRight, 30 * scale, render::Text::Align::Right,
             render::Text::VAlign::Top, ink);
-    const VesselButtonsLayout column = LayOutVesselButtons(false, false, false);
+    const VesselButtonsLayout column =
+        LayOutVesselButtons(c.vesselButtons.switchWanted, c.vesselButtons.recoverPossible,
+                            c.vesselButtons.destroyPossible);
     if (c.State().timeWarping && !c.view.warpCounter.empty()) {
-        AddText(list, c.view.warpCounter,
-                {topRight.x, screen.y + (column.warpCounter.y + 80) * scale}, 30 * scale,
-                render::Text::Align::Right, render::Text::VAlign::Top, Color{1, 0.85f, 0.4f, 1});
+        AddText(
+            list, c.view.warpCounter,
+            {topRight.x,
+             screen.y + (column.warpCounter.y + (column.warpCounter.y < -290 ? 28 : 80)) * scale},
+            30 * scale, render::Text::Align::Right, render::Text::VAlign::Top,
+            Color{1, 0.85f, 0.4f, 1});
     }
     DrawButtons(list, input, c, screen, now);
     DrawThrottle(list, input, c, screen);
-    DrawFuel(list, input, c);
+    if (!c.recoveryPanel.shown) DrawFuel(list, input, c);
     DrawVelocityArrow(list, c, screen, scale);
     // The faster button's colour says whether warp may start.
     if (!c.view.warpAllowed)

@@ -31,6 +31,8 @@ class FlightInput : public InputController {
   protected:
     void HoldButtonFlight(int fingerId, const input::Touch& touch) override;
     void ClickEmpty(Vec2 worldPos) override;
+    // Recovery's buttons, by name: a click, then the action after a short delay.
+    bool ClickNamedButton(const BoxCollider& button, Vec2 clickPosPixel) override;
 
   private:
     void Keys(const input::Input& input);

@@ -13,6 +13,7 @@
 #include "scenes/flight_scene/flight_draw.h"
 #include "scenes/flight_scene/flight_hud.h"
 #include "scenes/flight_scene/flight_input.h"
+#include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/warning.h"
 
 namespace apo::game {
@@ -28,12 +29,14 @@ class FlightView : public engine::Behaviour {
         input_->blocked = [] { return Ref::warning && Ref::warning->Visible(); };
         input_->timeWarping = [c = controller_] { return c->State().timeWarping; };
         flight::AddFlightButtons(*input_, *controller_);
+        flight::AddVesselButtons(*input_, *controller_);
         Ref::inputController = input_.get();
     }
 
     void LateUpdate() override {
         const Vec2 screen = controller_->Screen();
         flight::UpdateFlightButtons(*input_, *controller_, screen);
+        flight::UpdateVesselButtons(*input_, *controller_);
         input_->camera = &controller_->GetCamera();
         if (auto* in = GetServices().Get<input::Input>()) input_->Frame(*in, Time().time);
         controller_->FrameEnd();
@@ -41,6 +44,7 @@ class FlightView : public engine::Behaviour {
         if (!list) return;
         flight::DrawFlightWorld(*list, *controller_, controller_->GetCamera(), screen);
         flight::DrawFlightHud(*list, *input_, *controller_, screen, Time().time);
+        flight::DrawRecoveryPanel(*list, *input_, *controller_, screen);
     }
 
     void OnDestroy() override {
