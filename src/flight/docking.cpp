@@ -24,6 +24,13 @@ Vec2 Face(const Part& part) {
     return s.start + s.size * 0.5f;
 }
 
+// Where the face is in the world.
+Vec2 WorldFace(const Part& part) {
+    const physics::Body* body = part.vessel ? part.vessel->Body() : nullptr;
+    if (!body) return part.WorldPosition();
+    return body->LocalToWorld(part.localPosition + part.orientation.Apply(Face(part)));
+}
+
 bool Flying(FlightWorld& world, const Vessel* v) {
     const VesselFlight* f = world.FlightOf(v);
     return f && f->state == VesselFlight::State::RealTime && v->Body();
@@ -47,12 +54,13 @@ void PullDockingPorts(FlightWorld& world, float dt) {
             Vessel* w = q->part->vessel;
             if (!v || !w || v == w || w == fleet.MainVessel()) continue;
             if (!Flying(world, v) || !Flying(world, w)) continue;
-            const Vec2 d = p->part->WorldPosition() - q->part->WorldPosition();
+            // Ports meet face to face: their distance is that of their faces.
+            const Vec2 at = WorldFace(*p->part);
+            const Vec2 d = at - WorldFace(*q->part);
             const float d2 = d.SqrLength();
             if (d2 > p->pullDistance * p->pullDistance) continue;
             const float length = std::sqrt(d2);
-            if (length > 0)
-                v->Body()->ApplyForce(d * (-p->pullForce * dt / length), p->part->WorldPosition());
+            if (length > 0) v->Body()->ApplyForce(d * (-p->pullForce * dt / length), at);
             if (d2 < p->dockDistance * p->dockDistance) Dock(world, *p, *q);
         }
     }
