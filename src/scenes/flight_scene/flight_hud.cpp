@@ -11,6 +11,7 @@
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/flight_input.h"
+#include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::game::flight {
@@ -282,6 +283,16 @@ void DrawVelocityArrow(render::DrawList& list, const Controller& c, Vec2 screen,
 
 }  // namespace
 
+namespace {
+
+// Under the readout, or under the last of the context buttons when there are any.
+float WarpCounterY(const VesselButtonsLayout& column) {
+    if (column.warpCounter.y >= -290) return column.warpCounter.y + 80;
+    return column.warpCounter.y + 28 - kVesselColumnDrop;
+}
+
+}  // namespace
+
 void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Controller& c,
                    Vec2 screen, double now) {
     const float scale = input.uiScale;
@@ -293,12 +304,9 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
         LayOutVesselButtons(c.vesselButtons.switchWanted, c.vesselButtons.recoverPossible,
                             c.vesselButtons.destroyPossible);
     if (c.State().timeWarping && !c.view.warpCounter.empty()) {
-        AddText(
-            list, c.view.warpCounter,
-            {topRight.x,
-             screen.y + (column.warpCounter.y + (column.warpCounter.y < -290 ? 28 : 80)) * scale},
-            30 * scale, render::Text::Align::Right, render::Text::VAlign::Top,
-            Color{1, 0.85f, 0.4f, 1});
+        AddText(list, c.view.warpCounter, {topRight.x, screen.y + WarpCounterY(column) * scale},
+                30 * scale, render::Text::Align::Right, render::Text::VAlign::Top,
+                Color{1, 0.85f, 0.4f, 1});
     }
     DrawButtons(list, input, c, screen, now);
     DrawThrottle(list, input, c, screen);

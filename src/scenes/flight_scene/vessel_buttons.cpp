@@ -94,7 +94,7 @@ void UpdateVesselButtons(FlightInput& input, const Controller& c) {
         Box* b = input.FindCollider(name);
         if (!b) return;
         b->active = wanted && !panel;
-        b->offset.y = y;
+        b->offset.y = y - kVesselColumnDrop;
     };
     place(kSwitchToButton, offer.switchWanted, layout.switchY);
     place(kRecoverButton, offer.recoverPossible, layout.recoverY);

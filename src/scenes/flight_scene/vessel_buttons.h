@@ -23,6 +23,9 @@ inline constexpr const char* kCompleteMissionButton = "Complete Mission Button";
 inline constexpr const char* kClearDebrisButton = "Clear Debris Button";
 inline constexpr const char* kRecoveryHolder = "Recovery";
 
+// The column starts this many pixels lower than its layout says, below the message line.
+inline constexpr float kVesselColumnDrop = 110;
+
 // Adds the button group (before the controls, so it wins where they overlap).
 void AddVesselButtons(FlightInput& input, Controller& controller);
 // Places the column as the controller's offer says; hides the turn arrows with the control pad.
