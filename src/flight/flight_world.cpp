@@ -215,11 +215,18 @@ void FlightWorld::FrameWork() {
     SyncFlights();
     UpdateMainVesselHeight();
     // After all per-frame work: parachutes.
-    for (const auto& v : fleet_->Vessels())
+    for (const auto& v : fleet_->Vessels()) {
+        std::optional<double> height;
+        if (VesselFlight* f = FlightOf(v.get()); f && state_.loadedPlanet) {
+            const Double3 p = f->GetGlobalPosition();
+            height = p.magnitude2d() - state_.loadedPlanet->radius -
+                     TerrainHeightAt(*state_.loadedPlanet, std::atan2(p.y, p.x) * 57.29578);
+        }
         for (Part* p : std::vector<Part*>(v->partsManager.parts))
             for (const auto& m : p->modules)
                 if (auto* chute = dynamic_cast<ParachuteModule*>(m.get()))
-                    chute->LateFrame(state_.sceneTime);
+                    chute->LateFrame(state_.sceneTime, height);
+    }
     UpdateGround();
 }
 

@@ -440,6 +440,10 @@ void Controller::ActivateStage() {
 
 void Controller::ClickEmpty(Vec2 worldPos) {
     if (mapView || !world_ || !HasMainVessel()) return;
+    // The player tapped the last picture, where the camera was centred on the craft. It has
+    // moved since (metres per frame when falling fast): tap where it is now.
+    if (const physics::Body* body = State().mainVessel->Body(); body && !State().timeWarping)
+        worldPos = worldPos + (body->WorldCenter() - cameraPositionGame);
     parts::Part* part = flight::PartAt(world_->GetFleet(), worldPos);
     if (!part) return;
     if (part->vessel != State().mainVessel) {
