@@ -12,11 +12,11 @@
 #include "parts/fleet.h"
 #include "parts/part.h"
 #include "parts/vessel.h"
-#include "parts/wheel_module.h"
 #include "platform/physics/body.h"
 #include "platform/render/camera.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
+#include "scenes/flight_scene/part_pose.h"
 #include "terrain/planet_manager.h"
 #include "ui/part_drawing.h"
 
@@ -241,16 +241,11 @@ void DrawVessels(render::DrawList& list, const Controller& c) {
             placement.orientation = part->orientation;
             placement.scale = tpl.scale;
             placement.tint = light;
-            if (const auto* wheel = part->GetModule<parts::WheelModule>();
-                wheel && !wheel->wheel.node.empty()) {
-                // The tyre turns with the wheel's spin.
-                design::ArtNode visual = tpl.visual;
-                if (design::ArtNode* tyre = visual.ByPath(wheel->wheel.node))
-                    tyre->rotation = wheel->wheel.spinDeg;
-                design::DrawArt(art, visual, placement);
-            } else {
+            // Legs, canopies, nozzles and tyres as their animations have them now.
+            if (HasPose(*part))
+                design::DrawArt(art, PosedVisual(*part, angle), placement);
+            else
                 design::DrawArt(art, tpl.visual, placement);
-            }
             const Vec2 origin = body->LocalToWorld(part->localPosition) + shift;
             AppendPlaced(list, art, engine::Affine2::FromTRS(origin, angle, {1, 1}), order);
             order += 20;
