@@ -74,7 +74,12 @@ void AddVesselButtons(FlightInput& input, Controller& c) {
                                       [controller] { controller->DestroySelectedVessel(); }));
     group.colliders.push_back(MakeBox(
         kClearDebrisButton, "清除碎片", {0.5f, 1}, {0, -460}, {260, 70},
-        [controller] { controller->AskEliminateDebris(); }, "Menu"));
+        [&input, controller] {
+            // The menu closes under the question.
+            input.SetHolderActive("Menu", false);
+            controller->AskEliminateDebris();
+        },
+        "Menu"));
     input.uIColliders.insert(
         input.uIColliders.begin() +
             std::min<std::ptrdiff_t>(1, std::ptrdiff_t(input.uIColliders.size())),
