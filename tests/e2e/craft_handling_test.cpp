@@ -76,7 +76,7 @@ TEST_F(CraftHandling, RecoveringTheCapsuleOnThePadEndsTheFlight) {
     // The recover button under the readout, then the summary's "complete" button.
     const auto run =
         Play("hopper.json",
-             "40 down 1 600 880\n42 up 1 600 880\n60 down 1 470 380\n62 up 1 470 380\n", 110);
+             "40 down 1 600 880\n42 up 1 600 880\n60 down 1 470 310\n62 up 1 470 310\n", 110);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("scene MainMenu started (last scene Game)"), std::string::npos)
         << run.err;

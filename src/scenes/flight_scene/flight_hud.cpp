@@ -224,7 +224,7 @@ void DrawThrottle(render::DrawList& list, const FlightInput& input, const Contro
     const auto& groups = input.uIColliders;
     for (const auto& group : groups)
         for (const Box& b : group.colliders) {
-            if (b.name != kThrottleSlider) continue;
+            if (b.name != kThrottleSlider || !b.active) continue;
             Vec2 min, size;
             InputController::ColliderRect(b, screen, input.uiScale, min, size);
             AddRect(list, min, size, Color{0.08f, 0.1f, 0.16f, 0.6f});

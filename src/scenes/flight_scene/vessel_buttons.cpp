@@ -17,9 +17,9 @@ constexpr int kPanelLayer = 10;
 // The column's buttons: right edge under the readout.
 constexpr float kColumnX = -120;
 constexpr Vec2 kColumnButton{200, 48};
-// The panel: centred, the buttons along its bottom edge.
-constexpr Vec2 kPanelSize{660, 760};
-constexpr float kPanelCenterY = 60;
+// The panel: below the message line, the buttons along its bottom edge.
+constexpr Vec2 kPanelSize{660, 700};
+constexpr float kPanelCenterY = -40;
 
 Box MakeBox(std::string name, std::string caption, Vec2 anchor, Vec2 offset, Vec2 size,
             std::function<void()> onClick, std::string holder = "") {
@@ -109,6 +109,9 @@ void UpdateVesselButtons(FlightInput& input, const Controller& c) {
     if (input.HolderActive(kRecoveryHolder) != panel) input.SetHolderActive(kRecoveryHolder, panel);
     for (const std::string* arrow : {&input.leftArrow, &input.rightArrow})
         if (Box* b = input.FindCollider(*arrow)) b->active = !c.controlPadHidden;
+    // Nothing behind the summary takes a touch: the throttle goes with the fuel gauges.
+    for (const char* name : {kThrottleSlider, "Throttle Toggle"})
+        if (Box* b = input.FindCollider(name)) b->active = !panel;
 }
 
 void DrawRecoveryPanel(render::DrawList& list, const FlightInput& input, const Controller& c,
