@@ -54,6 +54,7 @@ class InputController : public Touch {
         std::string holder;  // a group of controls shown and hidden together
         std::function<void()> onClick;
         double glowUntil = -1;  // the click glow shows until this time
+        Vec2 drawOffset;        // drawn this far (interface units) from where it is hit
     };
     struct UIColliders {
         std::string grupName;

@@ -20,7 +20,6 @@ namespace {
 using Box = InputController::BoxCollider;
 using render::Color;
 
-constexpr const char* kMenuHolder = "Menu";
 constexpr const char* kRcsHolder = "RCS";
 // Pixels per icon unit of the gauge column, before the interface scale.
 constexpr float kIconUnit = 150;
@@ -128,9 +127,8 @@ VesselButtonsLayout LayOutVesselButtons(bool switchWanted, bool recoverPossible,
 void AddFlightButtons(FlightInput& input, Controller& c) {
     Controller* controller = &c;
     InputController::UIColliders menu{"Menu", {}};
-    menu.colliders.push_back(MakeBox(
-        "Menu Button", "菜单", {0.5f, 1}, {0, -55}, {150, 70},
-        [&input] { input.SetHolderActive(kMenuHolder, !input.HolderActive(kMenuHolder)); }));
+    menu.colliders.push_back(MakeBox(kMenuButton, "菜单", {0.5f, 1}, {0, -55}, {150, 70},
+                                     [&input] { input.menu.Toggle(); }));
     menu.colliders.push_back(MakeBox(
         "Relaunch Button", "重新发射", {0.5f, 1}, {0, -140}, {260, 70},
         [controller] { controller->Relaunch(); }, kMenuHolder));
@@ -188,6 +186,7 @@ void DrawButtons(render::DrawList& list, const FlightInput& input, const Control
             if (b.name == kThrottleSlider) continue;
             Vec2 min, size;
             InputController::ColliderRect(b, screen, input.uiScale, min, size);
+            min = min + b.drawOffset * input.uiScale;
             const bool held = (b.name == input.leftArrow && input.horizontalAxis < 0) ||
                               (b.name == input.rightArrow && input.horizontalAxis > 0) ||
                               (b.name == input.up && input.rcsInput.y > 0) ||

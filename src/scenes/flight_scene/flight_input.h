@@ -3,6 +3,7 @@
 // taps on parts, one-finger pan and two-finger pinch, plus the desktop keys. Buttons act
 // through their onClick actions; the named ones here need the finger's motion.
 
+#include "scenes/flight_scene/dropdown_menu.h"
 #include "ui/input_controller.h"
 
 namespace apo::input {
@@ -27,6 +28,8 @@ class FlightInput : public InputController {
     void Frame(const input::Input& input, double now);
 
     void ApplyDraging(Vec3 posDeltaPixel) override;
+
+    DropdownMenu menu;
 
   protected:
     void HoldButtonFlight(int fingerId, const input::Touch& touch) override;

@@ -10,6 +10,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/dropdown_menu.h"
 #include "scenes/flight_scene/flight_draw.h"
 #include "scenes/flight_scene/flight_hud.h"
 #include "scenes/flight_scene/flight_input.h"
@@ -37,6 +38,7 @@ class FlightView : public engine::Behaviour {
         const Vec2 screen = controller_->Screen();
         flight::UpdateFlightButtons(*input_, *controller_, screen);
         flight::UpdateVesselButtons(*input_, *controller_);
+        flight::UpdateDropdownMenu(*input_, float(Time().deltaTime));
         input_->camera = &controller_->GetCamera();
         if (auto* in = GetServices().Get<input::Input>()) input_->Frame(*in, Time().time);
         controller_->FrameEnd();

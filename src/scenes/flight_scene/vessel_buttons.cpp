@@ -76,10 +76,10 @@ void AddVesselButtons(FlightInput& input, Controller& c) {
         kClearDebrisButton, "清除碎片", {0.5f, 1}, {0, -460}, {260, 70},
         [&input, controller] {
             // The menu closes under the question.
-            input.SetHolderActive("Menu", false);
+            input.menu.Close();
             controller->AskEliminateDebris();
         },
-        "Menu"));
+        kMenuHolder));
     input.uIColliders.insert(
         input.uIColliders.begin() +
             std::min<std::ptrdiff_t>(1, std::ptrdiff_t(input.uIColliders.size())),
