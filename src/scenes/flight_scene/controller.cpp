@@ -389,19 +389,20 @@ void Controller::ExitTimeWarpMode() {
 
 // ---- controls
 
-void Controller::ToggleThrottle() {
+bool Controller::ToggleThrottle() {
     if (State().timeWarping) {
         ShowMsg("时间扭曲时无法切换油门");
-        return;
+        return false;
     }
     VesselFlight* main = MainFlight();
-    if (!main) return;
+    if (!main) return false;
     parts::Vessel& v = main->GetVessel();
     if (!v.controlAuthority) {
         ShowMsg("无法控制");
-        return;
+        return false;
     }
     parts::SetThrottle(v, parts::MakeThrottle(!v.throttle.throttleOn, v.throttle.throttleRaw));
+    return !(v.throttle.throttleRaw != 0 && AnyEngineOn(v));
 }
 
 void Controller::SetThrottleLevel(float level) {

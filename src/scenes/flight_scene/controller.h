@@ -130,7 +130,9 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     void DecelerateTime();
     void EnterTimeWarpMode();
     void ExitTimeWarpMode();
-    void ToggleThrottle();
+    // The throttle on/off button. True when the click should be heard: the lever moved and no
+    // burning engine's sound takes over.
+    bool ToggleThrottle();
     // Moves the throttle lever by this much (0..1 scale), keeping on/off.
     void MoveThrottle(float delta);
     void SetThrottleLevel(float level);

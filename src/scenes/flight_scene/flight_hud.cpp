@@ -150,8 +150,10 @@ void AddFlightButtons(FlightInput& input, Controller& c) {
     controls.colliders.push_back(MakeBox(input.leftArrow, "", {1, 0}, {-235, 85}, {120, 120}));
     controls.colliders.push_back(MakeBox(input.rightArrow, "", {1, 0}, {-90, 85}, {120, 120}));
     controls.colliders.push_back(MakeBox(kThrottleSlider, "", {0, 0}, {60, 265}, {80, 300}));
-    controls.colliders.push_back(MakeBox("Throttle Toggle", "油门", {0, 0}, {60, 62}, {100, 76},
-                                         [controller] { controller->ToggleThrottle(); }));
+    controls.colliders.push_back(
+        MakeBox("Throttle Toggle", "油门", {0, 0}, {60, 62}, {100, 76}, [controller, &input] {
+            if (controller->ToggleThrottle()) input.PlayClickSound(0.6f);
+        }));
     controls.colliders.push_back(
         MakeBox(input.up, "", {1, 0}, {-162, 330}, {80, 80}, nullptr, kRcsHolder));
     controls.colliders.push_back(
