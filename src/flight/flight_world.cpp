@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "design/part_grid.h"
+#include "flight/docking.h"
+#include "flight/fuel_transfer.h"
+#include "flight/wheel_drive.h"
 #include "parts/create_rocket.h"
 #include "parts/engine_module.h"
 #include "parts/fleet.h"
@@ -152,7 +155,10 @@ void FlightWorld::WarpFor(double seconds, double rate) {
     for (int i = 0; i < frames; ++i) {
         ++steps_;
         state_.sceneTime = double(steps_) * StepSeconds();
-        globalTime += double(float(fixedDeltaTime * float(rate)));
+        const double gameStep = double(float(fixedDeltaTime * float(rate)));
+        globalTime += gameStep;
+        // Fuel keeps flowing on rails, as fast as game time passes.
+        TransferFuel(*fleet_, gameStep);
         if (VesselFlight* main = MainFlight(); main && !main->orbits.empty()) {
             const double stop = main->orbits.front().stopTimeWarpTime;
             ReCenterOrigin(main->GetGlobalPosition());
@@ -176,6 +182,7 @@ void FlightWorld::WarpFor(double seconds, double rate) {
 void FlightWorld::PhysicsStep() {
     const float dt = fixedDeltaTime;
     SyncFlights();
+    TransferFuel(*fleet_, StepSeconds());
     VesselFlight* main = MainFlight();
     if (!state_.timeWarping && main && main->state == VesselFlight::State::RealTime) {
         CheckPositionBounds();
@@ -193,11 +200,14 @@ void FlightWorld::PhysicsStep() {
     for (VesselFlight* f : Flights()) f->FixedStep(dt);
     physics_->Step(dt);
     SyncFlights();
+    GripWheels(*this, dt);
 }
 
 void FlightWorld::FrameWork() {
     SyncFlights();
     fleet_->FrameStep(float(StepSeconds()));
+    DriveWheels(*this, float(StepSeconds()));
+    PullDockingPorts(*this, fixedDeltaTime);
     for (VesselFlight* f : Flights()) {
         if (!FlightOf(&f->GetVessel())) continue;
         f->FrameStep();
@@ -205,11 +215,18 @@ void FlightWorld::FrameWork() {
     SyncFlights();
     UpdateMainVesselHeight();
     // After all per-frame work: parachutes.
-    for (const auto& v : fleet_->Vessels())
+    for (const auto& v : fleet_->Vessels()) {
+        std::optional<double> height;
+        if (VesselFlight* f = FlightOf(v.get()); f && state_.loadedPlanet) {
+            const Double3 p = f->GetGlobalPosition();
+            height = p.magnitude2d() - state_.loadedPlanet->radius -
+                     TerrainHeightAt(*state_.loadedPlanet, std::atan2(p.y, p.x) * 57.29578);
+        }
         for (Part* p : std::vector<Part*>(v->partsManager.parts))
             for (const auto& m : p->modules)
                 if (auto* chute = dynamic_cast<ParachuteModule*>(m.get()))
-                    chute->LateFrame(state_.sceneTime);
+                    chute->LateFrame(state_.sceneTime, height);
+    }
     UpdateGround();
 }
 

@@ -25,6 +25,8 @@ class ResourceModule;
 struct FuelTransfer {
     ResourceModule* fromTank = nullptr;
     ResourceModule* toTank = nullptr;
+    // "Transferring" was said for this pair (once per transfer, not every step).
+    bool announced = false;
 };
 
 class Fleet {

@@ -1,5 +1,6 @@
 #include "parts/flight_modules.h"
 
+#include "parts/docking_port_module.h"
 #include "parts/engine_module.h"
 #include "parts/fairing_module.h"
 #include "parts/landing_leg_module.h"
@@ -8,6 +9,7 @@
 #include "parts/rcs_module.h"
 #include "parts/separator_module.h"
 #include "parts/torque_module.h"
+#include "parts/wheel_module.h"
 
 namespace apo::parts {
 
@@ -21,6 +23,9 @@ void RegisterFlightModules() {
         RegisterModuleClass("ParachuteModule", [] { return std::make_unique<ParachuteModule>(); });
         RegisterModuleClass("LandingLegModule",
                             [] { return std::make_unique<LandingLegModule>(); });
+        RegisterModuleClass("DockingPortModule",
+                            [] { return std::make_unique<DockingPortModule>(); });
+        RegisterModuleClass("WheelModule", [] { return std::make_unique<WheelModule>(); });
         return true;
     }();
     (void)done;

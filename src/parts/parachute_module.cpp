@@ -140,11 +140,13 @@ float ParachuteModule::CanopyDrag() const {
     return std::isfinite(d) && d > 0 ? d : 0.0f;
 }
 
-void ParachuteModule::LateFrame(double sceneTime) {
+void ParachuteModule::LateFrame(double sceneTime, std::optional<double> ownTerrainHeight) {
     const State state = GetState();
     if (state != State::SemiDeployed && state != State::Deployed) return;
     const FlightState* flight = FlightOf(part);
-    const double terrainHeight = flight ? flight->mainVesselTerrainHeight : 0;
+    // A dropped stage's chute opens by its own height, not by the player's.
+    const double terrainHeight =
+        ownTerrainHeight ? *ownTerrainHeight : (flight ? flight->mainVesselTerrainHeight : 0);
     if (state == State::SemiDeployed && terrainHeight < 110.0) DeployParachute(2, false);
     CalculateParachuteRotation();
     const physics::Body* body = part && part->vessel ? part->vessel->Body() : nullptr;

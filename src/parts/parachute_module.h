@@ -4,6 +4,8 @@
 // by itself low above the ground and lets go once the craft has stood still for half a second.
 // Speeds are scene speeds (m/s), heights the main vessel's (m).
 
+#include <optional>
+
 #include "parts/build_bridge.h"
 #include "parts/module.h"
 #include "platform/noise/curve.h"
@@ -42,8 +44,9 @@ class ParachuteModule : public Module {
     void UpdateDeploymentPercent(float ignored);
     // The point drag surface the open canopy adds (m^2).
     float CanopyDrag() const;
-    // Once per frame after all other per-frame work.
-    void LateFrame(double sceneTime);
+    // Once per frame after all other per-frame work, with the height of the chute's own craft
+    // above the ground when the flight knows it (else the main vessel's is used).
+    void LateFrame(double sceneTime, std::optional<double> ownTerrainHeight = std::nullopt);
 };
 
 }  // namespace apo::parts

@@ -56,12 +56,14 @@ void ResourceModule::OnPartUsed() {
         } else {
             t.fromTank = this;
             t.toTank = nullptr;
+            t.announced = false;
             fleet->ShowMessage("用于燃料输送的选定燃料箱");
         }
     } else if (resourceGroup && resourceGroup->full) {
         fleet->ShowMessage("无法将燃油输送到满油箱");
     } else {
         t.toTank = this;
+        t.announced = false;
     }
 }
 

@@ -190,7 +190,12 @@ void MainMenu::BuildNewRocket() {
 }
 
 void MainMenu::ResumeGame() {
-    if (CanResumeGame()) Ref::LoadScene(SceneType::Game);
+    if (CanResumeGame()) {
+        Ref::LoadScene(SceneType::Game);
+        return;
+    }
+    // A finished flight (its craft recovered) or none at all: a new rocket is the way on.
+    MsgController::ShowMsg("没有可以继续的飞行: 建造新火箭");
 }
 
 void MainMenu::DeleteGameSave() {

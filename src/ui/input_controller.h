@@ -56,6 +56,7 @@ class InputController : public Touch {
         double glowUntil = -1;  // the click glow shows until this time
         // A button with an action clicks at this volume when pressed; below 0 it is silent.
         float clickVolume = 0.6f;
+        Vec2 drawOffset;  // drawn this far (interface units) from where it is hit
     };
     struct UIColliders {
         std::string grupName;

@@ -55,6 +55,35 @@ class World::Listener : public b2ContactListener {
     World* world_;
 };
 
+std::vector<Contact> World::TouchingContacts(const Body& body) const {
+    std::vector<Contact> out;
+    if (!body.body_) return out;
+    for (b2ContactEdge* edge = body.body_->GetContactList(); edge; edge = edge->next) {
+        b2Contact* contact = edge->contact;
+        if (!contact->IsTouching() || !contact->IsEnabled()) continue;
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        const bool mineIsA = fa->GetBody() == body.body_;
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        if (contact->GetManifold()->pointCount < 1) continue;
+        Contact c;
+        c.a = Owner(mineIsA ? fa : fb);
+        c.b = Owner(mineIsA ? fb : fa);
+        if (!c.a || !c.b) continue;
+        const b2Vec2 point = wm.points[0];
+        c.point = {point.x, point.y};
+        c.normal = mineIsA ? Vec2{wm.normal.x, wm.normal.y} : Vec2{-wm.normal.x, -wm.normal.y};
+        b2Body* mine = mineIsA ? fa->GetBody() : fb->GetBody();
+        b2Body* other = mineIsA ? fb->GetBody() : fa->GetBody();
+        const b2Vec2 va = mine->GetLinearVelocityFromWorldPoint(point);
+        const b2Vec2 vb = other->GetLinearVelocityFromWorldPoint(point);
+        c.relativeVelocity = {vb.x - va.x, vb.y - va.y};
+        out.push_back(c);
+    }
+    return out;
+}
+
 World::World(Vec2 gravity)
     : world_(std::make_unique<b2World>(b2Vec2{gravity.x, gravity.y})),
       listener_(std::make_unique<Listener>(this)) {

@@ -47,6 +47,11 @@ class World : public engine::PhysicsHook {
         stepEndHandlers_.push_back(std::move(handler));
     }
 
+    // The contacts touching this body now, each with `a` one of the body's fixtures: the point
+    // (first manifold point), the normal from a to b and b's point velocity minus a's. For
+    // contact that lasts (a wheel on the ground), where the handlers above see only the start.
+    std::vector<Contact> TouchingContacts(const Body& body) const;
+
     // Closest fixture hit between two points whose category meets mask; sensors are skipped.
     std::optional<RayHit> RayCast(Vec2 from, Vec2 to, std::uint16_t mask = 0xFFFF) const;
 

@@ -299,6 +299,7 @@ void Controller::FrameStartWarp() {
 }
 
 void Controller::RegularUpdate() {
+    UpdateVesselButtons();
     flight::WarpCheck c;
     c.mainVesselHeight = State().mainVesselHeight;
     c.minTimewarpHeightKm = loadedPlanet ? loadedPlanet->minTimewarpHeightKm : 0;
@@ -397,19 +398,20 @@ void Controller::ExitTimeWarpMode() {
 
 // ---- controls
 
-void Controller::ToggleThrottle() {
+bool Controller::ToggleThrottle() {
     if (State().timeWarping) {
         ShowMsg("时间扭曲时无法切换油门");
-        return;
+        return false;
     }
     VesselFlight* main = MainFlight();
-    if (!main) return;
+    if (!main) return false;
     parts::Vessel& v = main->GetVessel();
     if (!v.controlAuthority) {
         ShowMsg("无法控制");
-        return;
+        return false;
     }
     parts::SetThrottle(v, parts::MakeThrottle(!v.throttle.throttleOn, v.throttle.throttleRaw));
+    return !(v.throttle.throttleRaw != 0 && AnyEngineOn(v));
 }
 
 void Controller::SetThrottleLevel(float level) {
@@ -452,10 +454,16 @@ void Controller::ClickEmpty(Vec2 worldPos) {
         return;
     }
     if (mapView || !world_ || !HasMainVessel()) return;
+    // The player tapped the last picture, where the camera was centred on the craft. It has
+    // moved since (metres per frame when falling fast): tap where it is now.
+    if (const physics::Body* body = State().mainVessel->Body(); body && !State().timeWarping)
+        worldPos = worldPos + (body->WorldCenter() - cameraPositionGame);
     parts::Part* part = flight::PartAt(world_->GetFleet(), worldPos);
     if (!part) return;
     if (part->vessel != State().mainVessel) {
         MsgController::ShowMsg("无法控制已经脱离的部分", 3.5f, true);
+        // It becomes the selection: the buttons offer switching to it or destroying it.
+        SelectVessel(part->vessel);
     } else if (!State().mainVessel->controlAuthority) {
         MsgController::ShowMsg("无控制设备", 3.5f, true);
     } else {
@@ -525,6 +533,9 @@ void Controller::SwitchVessel(parts::Vessel* newVessel) {
     }
     parts::SetThrottle(*newVessel, parts::MakeThrottle(false, newVessel->throttle.throttleRaw));
     MapOnVesselSwitched(previous);
+    // The craft just left becomes the selection, so switching back is one tap away.
+    if (world_->FlightOf(previous)) State().selectedVessel = previous;
+    UpdateVesselButtons();
 }
 
 // ---- leaving the scene: the load happens after this frame, so the save still sees it all

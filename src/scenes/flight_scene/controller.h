@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "flight/vessel_actions.h"
 #include "orbits/double3.h"
 #include "orbits/engineer.h"
 #include "parts/flight_state.h"
@@ -102,6 +103,21 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     bool orbitInfo = false;
     bool instructionsTimewarp = false;
     View view;
+    // The recovery panel (title, milestone columns), open or not.
+    struct RecoveryPanel {
+        bool shown = false;
+        std::string title;
+        parts::RecoverySummary summary;
+    };
+    RecoveryPanel recoveryPanel;
+    // The context buttons offered now (refreshed by UpdateVesselButtons).
+    parts::VesselButtons vesselButtons;
+    // The turn arrows' pad is hidden (a dialog or the recovery panel is up).
+    bool controlPadHidden = false;
+    // The player picked a detached craft in the near view: it is the selection the buttons act on.
+    bool nearSelection = false;
+    // The store page the rating invitation opens.
+    std::string ratingUrl = "https://apoapsis.invalid/rate";
     // Turn and RCS input of this frame (set by the touch router and the keys).
     float horizontalAxis = 0;
     Vec2 rcsInput;
@@ -124,13 +140,40 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     void DecelerateTime();
     void EnterTimeWarpMode();
     void ExitTimeWarpMode();
-    void ToggleThrottle();
+    // The throttle on/off button. True when the click should be heard: the lever moved and no
+    // burning engine's sound takes over.
+    bool ToggleThrottle();
     // Moves the throttle lever by this much (0..1 scale), keeping on/off.
     void MoveThrottle(float delta);
     void SetThrottleLevel(float level);
     // Engines first, then the next separator: the stage key.
     void ActivateStage();
     void SwitchVessel(parts::Vessel* newVessel);
+    // Switches to the selected vessel (the switch button).
+    void SwitchVessel();
+    // Selects a craft for the context buttons (a detached craft picked in the near view, or the
+    // map's selection); nullptr clears it.
+    void SelectVessel(parts::Vessel* vessel);
+
+    // Context buttons and the control pad.
+    void UpdateVesselButtons();
+    void HideArrowButtons();
+    void ShowArrowButtons();
+
+    // Recovery, debris and destroying (each asks first where it cannot be undone).
+    void StartRecovery();
+    void CancelRecovery();
+    void CompleteRecovery();
+    void AskRate();
+    void OpenRating();
+    void AskEliminateDebris();
+    void ConfirmEliminateDebris();
+    void DestroySelectedVessel();
+    void ConfirmVesselDestroy();
+    // The selection is shown: the map view, or a craft picked in the near view.
+    bool SelectionShown() const { return mapView || nearSelection; }
+    // Wide summary layout (landscape screens).
+    bool WideLayout() const;
     void SetCameraDistance(float newDistance);
     // Pinch and wheel: the distance times the factor, kept within the camera's range.
     void ApplyZoom(float zoomDelta);

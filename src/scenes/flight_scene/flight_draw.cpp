@@ -16,6 +16,7 @@
 #include "platform/render/camera.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
+#include "scenes/flight_scene/part_pose.h"
 #include "terrain/planet_manager.h"
 #include "ui/part_drawing.h"
 
@@ -240,7 +241,11 @@ void DrawVessels(render::DrawList& list, const Controller& c) {
             placement.orientation = part->orientation;
             placement.scale = tpl.scale;
             placement.tint = light;
-            design::DrawArt(art, tpl.visual, placement);
+            // Legs, canopies, nozzles and tyres as their animations have them now.
+            if (HasPose(*part))
+                design::DrawArt(art, PosedVisual(*part, angle), placement);
+            else
+                design::DrawArt(art, tpl.visual, placement);
             const Vec2 origin = body->LocalToWorld(part->localPosition) + shift;
             AppendPlaced(list, art, engine::Affine2::FromTRS(origin, angle, {1, 1}), order);
             order += 20;

@@ -11,6 +11,7 @@
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/flight_input.h"
+#include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::game::flight {
@@ -19,7 +20,6 @@ namespace {
 using Box = InputController::BoxCollider;
 using render::Color;
 
-constexpr const char* kMenuHolder = "Menu";
 constexpr const char* kRcsHolder = "RCS";
 // Pixels per icon unit of the gauge column, before the interface scale.
 constexpr float kIconUnit = 150;
@@ -127,9 +127,8 @@ VesselButtonsLayout LayOutVesselButtons(bool switchWanted, bool recoverPossible,
 void AddFlightButtons(FlightInput& input, Controller& c) {
     Controller* controller = &c;
     InputController::UIColliders menu{"Menu", {}};
-    menu.colliders.push_back(MakeBox(
-        "Menu Button", "菜单", {0.5f, 1}, {0, -55}, {150, 70},
-        [&input] { input.SetHolderActive(kMenuHolder, !input.HolderActive(kMenuHolder)); }));
+    menu.colliders.push_back(MakeBox(kMenuButton, "菜单", {0.5f, 1}, {0, -55}, {150, 70},
+                                     [&input] { input.menu.Toggle(); }));
     menu.colliders.push_back(MakeBox(
         "Relaunch Button", "重新发射", {0.5f, 1}, {0, -140}, {260, 70},
         [controller] { controller->Relaunch(); }, kMenuHolder));
@@ -153,8 +152,10 @@ void AddFlightButtons(FlightInput& input, Controller& c) {
     controls.colliders.push_back(MakeBox(input.leftArrow, "", {1, 0}, {-235, 85}, {120, 120}));
     controls.colliders.push_back(MakeBox(input.rightArrow, "", {1, 0}, {-90, 85}, {120, 120}));
     controls.colliders.push_back(MakeBox(kThrottleSlider, "", {0, 0}, {60, 265}, {80, 300}));
-    controls.colliders.push_back(MakeBox("Throttle Toggle", "油门", {0, 0}, {60, 62}, {100, 76},
-                                         [controller] { controller->ToggleThrottle(); }));
+    controls.colliders.push_back(
+        MakeBox("Throttle Toggle", "油门", {0, 0}, {60, 62}, {100, 76}, [controller, &input] {
+            if (controller->ToggleThrottle()) input.PlayClickSound(0.6f);
+        }));
     controls.colliders.push_back(
         MakeBox(input.up, "", {1, 0}, {-162, 330}, {80, 80}, nullptr, kRcsHolder));
     controls.colliders.push_back(
@@ -189,6 +190,7 @@ void DrawButtons(render::DrawList& list, const FlightInput& input, const Control
             if (b.name == kThrottleSlider) continue;
             Vec2 min, size;
             InputController::ColliderRect(b, screen, input.uiScale, min, size);
+            min = min + b.drawOffset * input.uiScale;
             const bool held = (b.name == input.leftArrow && input.horizontalAxis < 0) ||
                               (b.name == input.rightArrow && input.horizontalAxis > 0) ||
                               (b.name == input.up && input.rcsInput.y > 0) ||
@@ -225,7 +227,7 @@ void DrawThrottle(render::DrawList& list, const FlightInput& input, const Contro
     const auto& groups = input.uIColliders;
     for (const auto& group : groups)
         for (const Box& b : group.colliders) {
-            if (b.name != kThrottleSlider) continue;
+            if (b.name != kThrottleSlider || !b.active) continue;
             Vec2 min, size;
             InputController::ColliderRect(b, screen, input.uiScale, min, size);
             AddRect(list, min, size, Color{0.08f, 0.1f, 0.16f, 0.6f});
@@ -284,6 +286,16 @@ void DrawVelocityArrow(render::DrawList& list, const Controller& c, Vec2 screen,
 
 }  // namespace
 
+namespace {
+
+// Under the readout, or under the last of the context buttons when there are any.
+float WarpCounterY(const VesselButtonsLayout& column) {
+    if (column.warpCounter.y >= -290) return column.warpCounter.y + 80;
+    return column.warpCounter.y + 28 - kVesselColumnDrop;
+}
+
+}  // namespace
+
 void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Controller& c,
                    Vec2 screen, double now) {
     const float scale = input.uiScale;
@@ -291,15 +303,17 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     const Vec2 topRight{screen.x - 20 * scale, screen.y - 20 * scale};
     AddText(list, c.view.readout, topRight, 30 * scale, render::Text::Align::Right,
             render::Text::VAlign::Top, ink);
-    const VesselButtonsLayout column = LayOutVesselButtons(false, false, false);
+    const VesselButtonsLayout column =
+        LayOutVesselButtons(c.vesselButtons.switchWanted, c.vesselButtons.recoverPossible,
+                            c.vesselButtons.destroyPossible);
     if (c.State().timeWarping && !c.view.warpCounter.empty()) {
-        AddText(list, c.view.warpCounter,
-                {topRight.x, screen.y + (column.warpCounter.y + 80) * scale}, 30 * scale,
-                render::Text::Align::Right, render::Text::VAlign::Top, Color{1, 0.85f, 0.4f, 1});
+        AddText(list, c.view.warpCounter, {topRight.x, screen.y + WarpCounterY(column) * scale},
+                30 * scale, render::Text::Align::Right, render::Text::VAlign::Top,
+                Color{1, 0.85f, 0.4f, 1});
     }
     DrawButtons(list, input, c, screen, now);
     DrawThrottle(list, input, c, screen);
-    DrawFuel(list, input, c);
+    if (!c.recoveryPanel.shown) DrawFuel(list, input, c);
     DrawVelocityArrow(list, c, screen, scale);
     // The faster button's colour says whether warp may start.
     if (!c.view.warpAllowed)

@@ -5,6 +5,7 @@
 #include "game/ref.h"
 #include "platform/input/input.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/touch_keyboard.h"
 
 namespace apo::game::flight {
@@ -73,6 +74,23 @@ void FlightInput::HoldButtonFlight(int fingerId, const input::Touch& touch) {
 
 void FlightInput::ClickEmpty(Vec2 worldPos) {
     controller_.ClickEmpty(worldPos);
+}
+
+bool FlightInput::ClickNamedButton(const BoxCollider& button, Vec2 /*clickPosPixel*/) {
+    Controller* c = &controller_;
+    if (button.name == kRecoverButton) {
+        PlayClickSound(0.6f);
+        c->Invoke(0.1, [c] { c->StartRecovery(); });
+    } else if (button.name == kCancelRecoveryButton) {
+        PlayClickSound(0.6f);
+        c->Invoke(0.1, [c] { c->CancelRecovery(); });
+    } else if (button.name == kCompleteMissionButton) {
+        PlayClickSound(0.6f);
+        c->Invoke(c->mapView ? 0.1 : 0.35, [c] { c->CompleteRecovery(); });
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void FlightInput::ApplyDraging(Vec3 delta) {

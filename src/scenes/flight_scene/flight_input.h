@@ -3,6 +3,7 @@
 // taps on parts, one-finger pan and two-finger pinch, plus the desktop keys. Buttons act
 // through their onClick actions; the named ones here need the finger's motion.
 
+#include "scenes/flight_scene/dropdown_menu.h"
 #include "ui/input_controller.h"
 
 namespace apo::input {
@@ -28,9 +29,13 @@ class FlightInput : public InputController {
 
     void ApplyDraging(Vec3 posDeltaPixel) override;
 
+    DropdownMenu menu;
+
   protected:
     void HoldButtonFlight(int fingerId, const input::Touch& touch) override;
     void ClickEmpty(Vec2 worldPos) override;
+    // Recovery's buttons, by name: a click, then the action after a short delay.
+    bool ClickNamedButton(const BoxCollider& button, Vec2 clickPosPixel) override;
 
   private:
     void Keys(const input::Input& input);

@@ -10,10 +10,12 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/dropdown_menu.h"
 #include "scenes/flight_scene/flight_draw.h"
 #include "scenes/flight_scene/flight_hud.h"
 #include "scenes/flight_scene/flight_input.h"
 #include "scenes/flight_scene/flight_sounds.h"
+#include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/touch_keyboard.h"
 #include "ui/warning.h"
 
@@ -30,6 +32,7 @@ class FlightView : public engine::Behaviour {
         input_->blocked = [] { return Ref::warning && Ref::warning->Visible(); };
         input_->timeWarping = [c = controller_] { return c->State().timeWarping; };
         flight::AddFlightButtons(*input_, *controller_);
+        flight::AddVesselButtons(*input_, *controller_);
         if (TouchKeyboard::main) TouchKeyboard::main->Attach(*input_);
         Ref::inputController = input_.get();
     }
@@ -37,6 +40,8 @@ class FlightView : public engine::Behaviour {
     void LateUpdate() override {
         const Vec2 screen = controller_->Screen();
         flight::UpdateFlightButtons(*input_, *controller_, screen);
+        flight::UpdateVesselButtons(*input_, *controller_);
+        flight::UpdateDropdownMenu(*input_, float(Time().deltaTime));
         input_->camera = &controller_->GetCamera();
         if (auto* in = GetServices().Get<input::Input>()) input_->Frame(*in, Time().time);
         controller_->FrameEnd();
@@ -48,6 +53,7 @@ class FlightView : public engine::Behaviour {
             flight::DrawFlightWorld(*list, *controller_, controller_->GetCamera(), screen);
         flight::DrawFlightHud(*list, *input_, *controller_, screen, Time().time);
         controller_->DrawMapInstructions(*list, screen);
+        flight::DrawRecoveryPanel(*list, *input_, *controller_, screen);
     }
 
     void OnDestroy() override {
