@@ -35,7 +35,7 @@ class Session;
 
 }  // namespace
 
-struct TcpServer::Impl {
+struct TcpServer::Impl : std::enable_shared_from_this<TcpServer::Impl> {
     Options options;
     Handlers handlers;
     asio::io_context io;
@@ -45,6 +45,7 @@ struct TcpServer::Impl {
     std::vector<std::thread> threads;
     std::atomic<uint64_t> nextId{1};
     std::atomic<bool> stopped{false};
+    std::atomic<int> running{0};
 
     mutable std::mutex mutex;
     std::map<std::string, size_t> perAddress;
@@ -59,15 +60,17 @@ namespace {
 
 class Session final : public TcpServer::Connection, public std::enable_shared_from_this<Session> {
   public:
-    Session(TcpServer::Impl& server, tcp::socket socket, uint64_t id, std::string address)
-        : server_(server),
-          strand_(asio::make_strand(server.io)),
+    Session(std::shared_ptr<TcpServer::Impl> keep, tcp::socket socket, uint64_t id,
+            std::string address)
+        : keep_(std::move(keep)),
+          server_(*keep_),
+          strand_(asio::make_strand(server_.io)),
           id_(id),
           address_(std::move(address)),
           idle_(strand_),
           keepAlive_(strand_) {
-        if (server.options.tls) {
-            tls_.emplace(std::move(socket), server.ssl);
+        if (server_.options.tls) {
+            tls_.emplace(std::move(socket), server_.ssl);
         } else {
             plain_.emplace(std::move(socket));
         }
@@ -201,9 +204,10 @@ class Session final : public TcpServer::Connection, public std::enable_shared_fr
         writing_ = true;
         auto self = shared_from_this();
         WithStream([&](auto& stream) {
-            asio::async_write(stream, asio::buffer(writes_.front()),
-                              asio::bind_executor(strand_, [self](const asio::error_code& ec,
-                                                                  size_t) { self->OnWritten(ec); }));
+            asio::async_write(
+                stream, asio::buffer(writes_.front()),
+                asio::bind_executor(
+                    strand_, [self](const asio::error_code& ec, size_t) { self->OnWritten(ec); }));
         });
     }
 
@@ -230,6 +234,8 @@ class Session final : public TcpServer::Connection, public std::enable_shared_fr
         server_.Forget(id_, address_);
     }
 
+    // A connection kept by its owner past the server's end keeps the context it needs.
+    std::shared_ptr<TcpServer::Impl> keep_;
     TcpServer::Impl& server_;
     asio::strand<asio::io_context::executor_type> strand_;
     uint64_t id_;
@@ -279,7 +285,8 @@ void TcpServer::Impl::Accept() {
             } else {
                 socket.set_option(tcp::no_delay(true), peerError);
                 uint64_t id = nextId++;
-                auto session = std::make_shared<Session>(*this, std::move(socket), id, address);
+                auto session =
+                    std::make_shared<Session>(shared_from_this(), std::move(socket), id, address);
                 {
                     std::lock_guard lock(mutex);
                     sessions[id] = session;
@@ -293,7 +300,7 @@ void TcpServer::Impl::Accept() {
     });
 }
 
-TcpServer::TcpServer() : impl_(std::make_unique<Impl>()) {}
+TcpServer::TcpServer() : impl_(std::make_shared<Impl>()) {}
 
 TcpServer::~TcpServer() {
     Stop();
@@ -305,9 +312,10 @@ bool TcpServer::Start(Options options, Handlers handlers, std::string* error) {
         return false;
     };
     if (!options.tls && !IsLoopbackHost(options.host)) {
-        return fail("plain TCP is served on loopback only; give a TLS certificate and key to "
-                    "listen on " +
-                    options.host);
+        return fail(
+            "plain TCP is served on loopback only; give a TLS certificate and key to "
+            "listen on " +
+            options.host);
     }
     Impl& s = *impl_;
     s.options = std::move(options);
@@ -318,7 +326,8 @@ bool TcpServer::Start(Options options, Handlers handlers, std::string* error) {
                           asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                           asio::ssl::context::no_tlsv1_1);
         s.ssl.use_certificate_chain_file(s.options.certFile, ec);
-        if (ec) return fail("cannot read the certificate " + s.options.certFile + ": " + ec.message());
+        if (ec)
+            return fail("cannot read the certificate " + s.options.certFile + ": " + ec.message());
         s.ssl.use_private_key_file(s.options.keyFile, asio::ssl::context::pem, ec);
         if (ec) return fail("cannot read the key " + s.options.keyFile + ": " + ec.message());
     }
@@ -339,15 +348,17 @@ bool TcpServer::Start(Options options, Handlers handlers, std::string* error) {
     unsigned count = s.options.threads;
     if (count == 0) count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     for (unsigned i = 0; i < count; ++i) {
+        ++s.running;
         s.threads.emplace_back([&s] {
             for (;;) {
                 try {
                     s.io.run();
-                    return;
+                    break;
                 } catch (const std::exception& e) {
                     log::Error("sharing server network thread: ", e.what());
                 }
             }
+            --s.running;
         });
     }
     return true;
@@ -381,16 +392,16 @@ void TcpServer::Stop() {
     for (auto& session : live) session->Abort();
     live.clear();
     s.work.reset();
-    // Sessions finish their handlers and drop; then the context runs out of work.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        {
-            std::lock_guard lock(s.mutex);
-            if (s.sessions.empty()) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // With the acceptor closed and every session shut, the threads run out of work once the
+    // sessions' last handlers are done, and the sessions are gone before the context is.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (s.running > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    s.io.stop();
+    if (s.running > 0) {
+        log::Warning("sharing server: connections did not close in time; stopping anyway");
+        s.io.stop();
+    }
     for (auto& t : s.threads) t.join();
     s.threads.clear();
 }

@@ -72,7 +72,7 @@ class TcpServer {
     struct Impl;
 
   private:
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
 };
 
 // True for 127.0.0.0/8, ::1 and "localhost".
