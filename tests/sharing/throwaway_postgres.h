@@ -46,7 +46,8 @@ class ThrowawayPostgres {
         std::string data = (dir_ / "data").string();
         std::string quiet = " >" + (dir_ / "setup.log").string() + " 2>&1";
         if (std::system(
-                (runAs + bin + "/initdb -A trust -U postgres -D " + data + quiet).c_str()) != 0) {
+                (runAs + bin + "/initdb -N -A trust -U postgres -D " + data + quiet).c_str()) !=
+            0) {
             why_ = "initdb failed (see " + (dir_ / "setup.log").string() + ")";
             return;
         }

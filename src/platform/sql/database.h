@@ -8,10 +8,10 @@
 //
 // A Database is used by one thread at a time; Pool hands out one per caller.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>

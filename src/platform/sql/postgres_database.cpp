@@ -29,8 +29,8 @@ class PostgresDatabase final : public Database {
             }
         }
         std::string text(statement);
-        PGresult* res = PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()),
-                                     nullptr, values.data(), nullptr, nullptr, 0);
+        PGresult* res = PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
+                                     values.data(), nullptr, nullptr, 0);
         return Collect(res);
     }
 
@@ -52,7 +52,8 @@ class PostgresDatabase final : public Database {
                     if (PQgetisnull(res, r, c)) {
                         row.emplace_back(std::nullopt);
                     } else {
-                        row.emplace_back(std::string(PQgetvalue(res, r, c), PQgetlength(res, r, c)));
+                        row.emplace_back(
+                            std::string(PQgetvalue(res, r, c), PQgetlength(res, r, c)));
                     }
                 }
                 result.rows.push_back(std::move(row));
@@ -79,13 +80,15 @@ std::unique_ptr<Database> OpenPostgres(const std::string& connection, std::strin
     PGconn* conn = PQconnectdb(connection.c_str());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         // libpq's message names host and port at most, never the password.
-        if (error) *error = std::string("cannot connect to PostgreSQL: ") +
-                            (conn ? PQerrorMessage(conn) : "no memory");
+        if (error)
+            *error = std::string("cannot connect to PostgreSQL: ") +
+                     (conn ? PQerrorMessage(conn) : "no memory");
         PQfinish(conn);
         return nullptr;
     }
     // Keep notices (e.g. "relation already exists, skipping") out of standard error.
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     return std::make_unique<PostgresDatabase>(conn);
 }
 

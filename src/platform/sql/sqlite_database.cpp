@@ -29,8 +29,8 @@ class SqliteDatabase final : public Database {
         Result result;
         std::string text = NumberedForSqlite(statement);
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &stmt,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &stmt, nullptr) !=
+            SQLITE_OK) {
             result.error = sqlite3_errmsg(db_);
             return result;
         }

@@ -49,9 +49,8 @@ void SCReceiver::Update() {
         } else {
             // A refused connect is told apart in GetState but raises the same event, so the
             // owner's "no answer" path runs either way.
-            state_ = outcome_ == net::TcpClient::ConnectResult::Outcome::TimedOut
-                         ? State::TimedOut
-                         : State::Failed;
+            state_ = outcome_ == net::TcpClient::ConnectResult::Outcome::TimedOut ? State::TimedOut
+                                                                                  : State::Failed;
             LoggerContext::getMainLogger().Warning("Could not connect to " + host_ + ":" +
                                                    std::to_string(port_) + ": " +
                                                    client_.LastError());
@@ -74,8 +73,8 @@ void SCReceiver::Update() {
         controller_.SendPackets();
         if (!client_.CanRead() || !client_.CanWrite()) {
             state_ = State::Lost;
-            LoggerContext::getMainLogger().Warning("Connection to " + host_ + " lost: " +
-                                                   client_.LastError());
+            LoggerContext::getMainLogger().Warning("Connection to " + host_ +
+                                                   " lost: " + client_.LastError());
             ConnectionLostEvent lost;
             eventSystem.Invoke(lost);
             FailPending(false, "CONNECTION_LOST");
@@ -94,8 +93,8 @@ void SCReceiver::Request(std::shared_ptr<DefaultPacket> toSend, ResponseHandler 
     if (!toSend) return;
     controller_.AssignId(*toSend);
     int32_t id = toSend->PacketID;
-    auto listener = std::make_shared<EventListener<PacketReceivedEvent>>(
-        [this, id](PacketReceivedEvent& e) {
+    auto listener =
+        std::make_shared<EventListener<PacketReceivedEvent>>([this, id](PacketReceivedEvent& e) {
             if (!e.receivedPacket || e.receivedPacket->ResponseTo != id) return;
             ResponseHandler handler;
             {

@@ -96,7 +96,9 @@ void TickLoop::StopUpdater() {
 }
 
 UpdateableObject::UpdateableObject(TickLoop& loop, UpdateSettings settings)
-    : loop_(loop), id_(loop.Add(this)), hold_(std::max(0, settings.holdMs)),
+    : loop_(loop),
+      id_(loop.Add(this)),
+      hold_(std::max(0, settings.holdMs)),
       active_(!settings.delayedStart) {
     watchDog_ = loop.NowTime();
     lastUpdate_ = watchDog_;
