@@ -9,6 +9,7 @@
 
 #include "platform/log/log.h"
 #include "platform/sql/database.h"
+#include "preview_painter.h"
 #include "sharing/server/server_config.h"
 #include "sharing/server/share_server.h"
 #include "sharing/server/share_service.h"
@@ -57,6 +58,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     ShareService service(store, config->limits);
+    std::unique_ptr<PreviewPainter> painter;
+    if (config->previews) {
+        painter = PreviewPainter::Make(
+            config->contentDir,
+            [&store](int64_t id, const std::string& png) { store.StorePreview(id, png); }, &error);
+        if (!painter) {
+            log::Warning("apoapsis-share: the gallery shows no preview pictures: ", error);
+        } else {
+            service.onUploaded = [&painter](int64_t id, const std::string& body) {
+                painter->Paint(id, body);
+            };
+        }
+    }
     WebGallery gallery(store, config->info);
 
     ServerOptions options;
@@ -94,5 +108,6 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signal);
     log::Info("apoapsis-share: stopping (signal ", signal, ")");
     server.Stop();
+    painter.reset();  // finishes the pictures still queued
     return 0;
 }

@@ -18,6 +18,7 @@ import socket
 import ssl
 import sys
 import time
+import urllib.error
 import urllib.request
 
 SEP = "<JSON_SPLIT_INDICATOR>"
@@ -157,6 +158,7 @@ def main():
     ap.add_argument("--tls-ca")
     ap.add_argument("--second-port", type=int)
     ap.add_argument("--second-web-port", type=int)
+    ap.add_argument("--expect-previews", action="store_true")
     args = ap.parse_args()
 
     tls = None
@@ -273,6 +275,17 @@ def main():
     check("Orbiter Mk2" in html and "Rover" not in html, "search did not find exactly the one design")
     status, body = web_get(base, "/design/%s.json" % ids[1], tls)
     check(json.loads(body)["parts"] == json.loads(texts[1])["parts"], "the design file differs")
+    if args.expect_previews:
+        # Pictures are drawn after the upload is answered: wait a little for them.
+        deadline = time.monotonic() + 20
+        while True:
+            try:
+                status, body = web_get(base, "/preview/%s.png" % ids[1], tls)
+                break
+            except urllib.error.HTTPError:
+                check(time.monotonic() < deadline, "no preview picture was drawn")
+                time.sleep(0.1)
+        check(body.startswith(b"\x89PNG\r\n\x1a\n") and len(body) > 1000, "the preview is no picture")
     print("ok gallery")
 
     if args.second_port:

@@ -132,9 +132,13 @@ std::vector<std::string> ServerArgs(const std::string& database) {
 
 TEST(ShareServer, EveryFlowOverPlainLoopbackWithSqlite) {
     auto dir = TempDir("apoapsis-share-e2e");
-    ShareServerProcess server(ServerArgs("share.db"), dir);
+    auto args = ServerArgs("share.db");
+    args.pop_back();  // with preview pictures
+    ShareServerProcess server(args, dir);
     ASSERT_TRUE(server.Serving()) << server.Line();
-    auto client = RunProcess(Which("python3"), ClientArgs(server, 6), Within(60));
+    auto clientArgs = ClientArgs(server, 6);
+    clientArgs.push_back("--expect-previews");
+    auto client = RunProcess(Which("python3"), clientArgs, Within(60));
     EXPECT_EQ(client.exitCode, 0) << client.out << client.err;
     EXPECT_NE(client.out.find("all flows passed"), std::string::npos) << client.out;
     EXPECT_TRUE(fs::exists(dir / "share.db"));
