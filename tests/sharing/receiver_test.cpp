@@ -212,6 +212,12 @@ TEST(SCReceiver, APartialLineNeverBlocksTheTickAndAnOverlongLineEndsTheConnectio
     EXPECT_FALSE(receiver.isConnected());
     EXPECT_EQ(packets, 0);
     EXPECT_EQ(pendingError, "CONNECTION_LOST");
+    // A request after the end is answered at the next tick, not after its time-out.
+    std::optional<std::string> late;
+    receiver.Request(std::make_shared<GenerateAuthPacket>(),
+                     [&](const DefaultPacket& a) { late = a.Error; });
+    loop.InternalTick();
+    EXPECT_EQ(late, "CONNECTION_LOST");
 }
 
 }  // namespace

@@ -41,6 +41,12 @@ SCReceiver::~SCReceiver() {
 }
 
 void SCReceiver::Update() {
+    State now = state_;
+    if (now == State::Lost || now == State::Failed || now == State::TimedOut) {
+        // Requests made after the end are answered at once; nothing will carry them.
+        FailPending(false, "CONNECTION_LOST");
+        return;
+    }
     if (state_ == State::Connecting && connectDone_) {
         if (outcome_ == net::TcpClient::ConnectResult::Outcome::Connected) {
             state_ = State::Connected;
