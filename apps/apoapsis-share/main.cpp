@@ -1,6 +1,7 @@
 // apoapsis-share: the sharing server. Listens for the game's packet connections and serves the
 // master-info document and the design gallery over HTTPS, until SIGINT or SIGTERM.
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
         [postgres, database](std::string* why) {
             return postgres ? sql::OpenPostgres(database, why) : sql::OpenSqlite(database, why);
         },
-        postgres ? config->databaseConnections : 1);
+        // SQLite in WAL mode reads on several connections at once and takes writes in turn.
+        postgres ? config->databaseConnections : std::min(config->databaseConnections, 4));
     if (!pool.Ok()) {
         std::cerr << "apoapsis-share: " << pool.Error() << "\n";
         return 1;

@@ -12,6 +12,7 @@ Clients are spread over the ports (several server instances on one database).
 import argparse
 import asyncio
 import json
+import multiprocessing
 import os
 import random
 import time
@@ -111,28 +112,46 @@ async def client(port, until, times, errors, counts):
     c.writer.close()
 
 
-async def main():
+async def run_share(ports, clients, offset, seconds):
+    times, errors, counts = [], [], [0]
+    until = time.monotonic() + seconds
+    tasks = [asyncio.create_task(client(ports[(offset + i) % len(ports)], until, times, errors, counts))
+             for i in range(clients)]
+    await asyncio.gather(*tasks)
+    return times, errors, counts[0]
+
+
+def process_main(args):
+    ports, clients, offset, seconds = args
+    return asyncio.run(run_share(ports, clients, offset, seconds))
+
+
+def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--ports", required=True)
     ap.add_argument("--clients", type=int, default=1000)
     ap.add_argument("--seconds", type=float, default=60)
     ap.add_argument("--designs", default=os.path.join(os.path.dirname(__file__), "../../content/designs"))
     ap.add_argument("--seed-designs", type=int, default=60)
+    # One Python process keeps up with about 2,000 answers a second: spread the clients so
+    # that the times measure the server, not the load generator.
+    ap.add_argument("--processes", type=int, default=8)
     args = ap.parse_args()
     ports = [int(p) for p in args.ports.split(",")]
     designs = {}
     for name in sorted(os.listdir(args.designs)):
         with open(os.path.join(args.designs, name), encoding="utf-8") as f:
             designs[name] = f.read()
-    await seed(ports[0], designs, args.seed_designs)
-    times, errors, counts = [], [], [0]
+    asyncio.run(seed(ports[0], designs, args.seed_designs))
     begin = time.monotonic()
-    until = begin + args.seconds
-    tasks = [asyncio.create_task(client(ports[i % len(ports)], until, times, errors, counts))
-             for i in range(args.clients)]
-    await asyncio.gather(*tasks)
+    shares = [(ports, args.clients // args.processes + (1 if i < args.clients % args.processes else 0),
+               i, args.seconds) for i in range(args.processes)]
+    with multiprocessing.Pool(args.processes) as pool:
+        results = pool.map(process_main, shares)
     elapsed = time.monotonic() - begin
-    times.sort()
+    times = sorted(t for r in results for t in r[0])
+    errors = [e for r in results for e in r[1]]
+    counts = [sum(r[2] for r in results)]
 
     def pct(q):
         return round(1000 * times[min(len(times) - 1, int(q * len(times)))], 2) if times else None
@@ -144,4 +163,4 @@ async def main():
 
 
 if __name__ == "__main__":
-    asyncio.run(main())
+    main()

@@ -53,8 +53,7 @@ std::unique_ptr<Database> OpenSqlite(const std::string& path, std::string* error
 // holds the connection string, which may carry a password.
 std::unique_ptr<Database> OpenPostgres(const std::string& connection, std::string* error);
 
-// Connections shared by threads: Acquire blocks until one is free. SQLite gets one connection
-// (writes to one file serialise anyway); PostgreSQL gets `size` of them.
+// Connections shared by threads: Acquire blocks until one is free.
 class Pool {
   public:
     using Opener = std::function<std::unique_ptr<Database>(std::string*)>;

@@ -102,7 +102,10 @@ std::unique_ptr<Database> OpenSqlite(const std::string& path, std::string* error
     }
     sqlite3_busy_timeout(db, 5000);
     auto database = std::make_unique<SqliteDatabase>(db);
-    Result r = database->ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+    // WAL with NORMAL sync: commits do not wait for the disk each time; a crash loses at most
+    // the last commits, never the file.
+    Result r = database->ExecuteScript(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     if (!r.ok) {
         if (error) *error = "cannot use " + path + ": " + r.error;
         return nullptr;

@@ -196,7 +196,7 @@ std::string ServerHelp() {
   --database VALUE       an SQLite file (default apoapsis-share.db), or a PostgreSQL
                          connection string ("postgresql://..." or "host=... dbname=...") so
                          several servers share one database; also APOAPSIS_SHARE_DATABASE
-  --database-connections N   PostgreSQL connections per server (default 8)
+  --database-connections N   database connections per server (default 8; SQLite: 4 at most)
   --redirect HOST        server name the master-info document gives the game (default --host)
   --client-version V, --protocol-version V
                          versions the master-info document announces (default 0.5 and 1.0)

@@ -22,7 +22,7 @@ struct ServerConfig {
     std::string tlsCert, tlsKey;
     // An SQLite file, or a PostgreSQL connection string ("postgresql://..." or "key=value ...").
     std::string database = "apoapsis-share.db";
-    int databaseConnections = 8;  // PostgreSQL only
+    int databaseConnections = 8;  // per server; SQLite takes at most 4
     int threads = 0;
     int idleTimeoutSeconds = 120;
     int pingSeconds = 30;
