@@ -176,6 +176,57 @@ TEST(ShareServer, EveryFlowOverTlsWithTwoInstancesOnOnePostgres) {
     fs::remove_all(dir);
 }
 
+// The gallery as a real browser shows it: headless Chromium reads the TOP page of six designs
+// (a screenshot is kept in the test's folder while it runs) and a title search.
+TEST(ShareServer, TheGalleryInARealBrowser) {
+    std::string chromium = Which("chromium");
+    if (access(chromium.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it)";
+    }
+    auto dir = TempDir("apoapsis-share-gallery");
+    auto args = ServerArgs("share.db");
+    args.pop_back();  // with preview pictures
+    ShareServerProcess server(args, dir);
+    ASSERT_TRUE(server.Serving()) << server.Line();
+    auto seedArgs = ClientArgs(server, 6);
+    seedArgs.insert(seedArgs.end(), {"--only-seed", "6"});
+    auto seeded = RunProcess(Which("python3"), seedArgs, Within(60));
+    ASSERT_EQ(seeded.exitCode, 0) << seeded.out << seeded.err;
+
+    std::string base = "http://127.0.0.1:" + std::to_string(server.webPort);
+    auto browse = [&](std::vector<std::string> extra, const std::string& path) {
+        std::vector<std::string> a = {"--headless",
+                                      "--no-sandbox",
+                                      "--disable-gpu",
+                                      "--hide-scrollbars",
+                                      "--window-size=1280,1000",
+                                      "--user-data-dir=" + (dir / "chromium").string()};
+        a.insert(a.end(), extra.begin(), extra.end());
+        a.push_back(base + path);
+        return RunProcess(chromium, a, Within(60));
+    };
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    auto top = browse({"--dump-dom"}, "/top");
+    ASSERT_EQ(top.exitCode, 0) << top.err;
+    EXPECT_EQ(count(top.out, "<article class=\"card\">"), 6u) << top.out;
+    EXPECT_EQ(count(top.out, "src=\"/preview/"), 6u);
+    std::string shot = (dir / "top.png").string();
+    auto picture = browse({"--screenshot=" + shot}, "/top");
+    EXPECT_EQ(picture.exitCode, 0) << picture.err;
+    EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0,
+              20000u);  // six previews, not a blank page
+
+    auto search = browse({"--dump-dom"}, "/new?q=lander");
+    EXPECT_EQ(count(search.out, "<article class=\"card\">"), 1u) << search.out;
+    EXPECT_NE(search.out.find("Moon Lander"), std::string::npos);
+    fs::remove_all(dir);
+}
+
 TEST(ShareServer, RefusesPlainTcpBeyondLoopbackAndExplainsItsOptions) {
     auto dir = TempDir("apoapsis-share-refuse");
     auto plain = RunProcess(APOAPSIS_SHARE_BIN, {"--host", "0.0.0.0", "--port", "0", "--web-port",
