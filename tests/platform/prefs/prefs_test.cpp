@@ -1,12 +1,17 @@
 #include "platform/prefs/prefs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/log/log_capture.h"
@@ -418,6 +423,53 @@ TEST_F(PrefsFileTest, StoresWithoutChecksumsLoadAndOlderWritersLeaveNoFalseDamag
     EXPECT_FALSE(capture.Contains("damaged"));
     EXPECT_EQ(store->GetString("PersistantGameSave"), "{\"b\":2}");
     EXPECT_EQ(store->GetString("fresh"), "x");
+}
+
+// A child process saves in a loop and is killed at a random moment, a hundred times: every
+// reopened store holds one whole flush (text and counter of the same generation) and reports no
+// damage.
+TEST_F(PrefsFileTest, KilledDuringFlushesTheStoreHoldsOneWholeFlush) {
+    constexpr int kKills = 100;
+    std::mt19937 rng(22);
+    int highest = -1;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto store = PreferenceStore::Open(path_);
+            if (!store) _exit(3);
+            const int start = store->GetInt("generation", 0) + 1;
+            for (int g = start;; ++g) {
+                store->SetString("PersistantGameSave", "gen " + std::to_string(g) + " " +
+                                                           std::string(100000, 'a' + g % 26));
+                store->SetInt("generation", g);
+                if (!store->Flush()) _exit(4);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 12000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
+
+        log::Capture capture;
+        auto store = PreferenceStore::Open(path_);
+        ASSERT_NE(store, nullptr);
+        ASSERT_FALSE(capture.Contains("damaged")) << "after kill " << kill;
+        ASSERT_FALSE(capture.Contains("unreadable")) << "after kill " << kill;
+        ASSERT_TRUE(MovedAside().empty());
+        const int g = store->GetInt("generation", 0);
+        if (g == 0) continue;  // killed before the first flush
+        const std::string text = store->GetString("PersistantGameSave", "");
+        const std::string head = "gen " + std::to_string(g) + " ";
+        ASSERT_EQ(text.substr(0, head.size()), head) << "after kill " << kill;
+        ASSERT_EQ(text.size(), head.size() + 100000);
+        ASSERT_EQ(text.back(), char('a' + g % 26));
+        ASSERT_GE(g, highest);
+        highest = g;
+    }
+    RecordProperty("generations", highest);
+    EXPECT_GT(highest, kKills);
 }
 
 TEST(PrefsMemoryTest, InMemoryStoreHasTheSameRules) {
