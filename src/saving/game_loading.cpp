@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flight/flight_world.h"
+#include "flight/overlap_separation.h"
 #include "orbits/orbit.h"
 #include "orbits/solar_system.h"
 #include "parts/create_rocket.h"
@@ -240,6 +241,7 @@ bool GameSaving::LoadGame(const Scene& scene, const GameSave& loadedData) {
             world.State().kept.mainVessel = int(keptBefore);
     }
     LoadKeptVessels(scene, loadedData.keptVessels);
+    parts::SeparateOverlappingVessels(world);
 
     if (scene.planets) scene.planets->FullyLoadTerrain(*body);
 
@@ -327,6 +329,7 @@ void GameSaving::LoadForLaunch(const Scene& scene, GameSave loadedData, const Do
     world.State().timeWarping = false;
     for (const VesselSave& v : loadedData.vessels) LoadVessel(scene, v);
     LoadKeptVessels(scene, loadedData.keptVessels);
+    parts::SeparateOverlappingVessels(world);
     if (scene.planets) scene.planets->UpdateAtmosphereFade();
 }
 
