@@ -81,8 +81,8 @@ struct Scene {
         Load(game::SceneType::Build);
         saving::GameSaving::Scene scene;
         scene.world = controller->World();
-        json::Json save = json::Json::parse(
-            saving::GameSaving::GetGameSaveData(scene, "hostile").ToJsonString());
+        json::Json save =
+            json::Json::parse(saving::GameSaving::GetGameSaveData(scene, "hostile").ToJsonString());
         json::Json vessel = save["vessels"][0];
         const double R = controller->loadedPlanet->radius;
         save["vessels"] = json::Json::array();
