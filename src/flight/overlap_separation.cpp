@@ -71,14 +71,18 @@ int SeparateOverlappingVessels(FlightWorld& world) {
     };
     std::vector<Placed> placed;
     placed.reserve(order.size());
-    auto firstHit = [&](const Placed& me) -> const Placed* {
+    // `deep`: the centres closer than half the smaller circle, as for craft saved on one spot;
+    // craft that merely touch (a stage just dropped) keep their places.
+    auto firstHit = [&](const Placed& me, bool deep) -> const Placed* {
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy) {
                 auto it = grid.find(key(me.centre, dx, dy));
                 if (it == grid.end()) continue;
                 for (std::size_t i : it->second) {
                     const Placed& p = placed[i];
-                    if ((me.centre - p.centre).magnitude2d() < me.radius + p.radius) return &p;
+                    const double d = (me.centre - p.centre).magnitude2d();
+                    if (deep ? d < 0.5 * std::min(me.radius, p.radius) : d < me.radius + p.radius)
+                        return &p;
                 }
             }
         return nullptr;
@@ -89,8 +93,9 @@ int SeparateOverlappingVessels(FlightWorld& world) {
         Placed me = wanted[k];
         const Double3 start = me.centre;
         // Each move clears one more vessel; no more are needed than there are vessels placed.
-        for (std::size_t tries = 0; tries <= placed.size(); ++tries) {
-            const Placed* hit = firstHit(me);
+        const bool stacked = firstHit(me, true) != nullptr;
+        for (std::size_t tries = 0; stacked && tries <= placed.size(); ++tries) {
+            const Placed* hit = firstHit(me, false);
             if (!hit) break;
             // Just past the vessel it touches, further along the ground at its own height.
             const double r = me.centre.magnitude2d();

@@ -151,7 +151,7 @@ std::string KeptRecordsText(const parts::KeptRecords& kept) {
         text += " (";
         std::size_t shown = 0;
         for (const std::string& name : names) {
-            if (shown == 3) {
+            if (shown == 2) {
                 text += ", ...";
                 break;
             }
@@ -164,7 +164,7 @@ std::string KeptRecordsText(const parts::KeptRecords& kept) {
     add(kept.moduleSaveCount, "part setting", "part settings", {});
     add(kept.jointCount, "broken joint", "broken joints", {});
     if (text.empty()) return text;
-    return "Not loaded: " + text + ". Kept in the save for a game with the right content";
+    return "Not loaded: " + text + "\nKept in the save until the content is back";
 }
 
 }  // namespace apo::saving

@@ -40,7 +40,8 @@ class KeptWriter {
     std::map<const parts::KeptParts*, Placed> placed_;
 };
 
-// "2 parts (Name, Other) and 1 vessel of this flight need game content that is missing ..."
+// What the player is told once after the load: "Not loaded: 2 parts (Name, Other), 1 vessel
+// (Body)" and a second line saying it is kept.
 std::string KeptRecordsText(const parts::KeptRecords& kept);
 
 }  // namespace apo::saving
