@@ -133,13 +133,13 @@ void BM_HostileSave(benchmark::State& state, Case c) {
 }
 BENCHMARK_CAPTURE(BM_HostileSave, AtCentre, Case::AtCentre)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(120);
 BENCHMARK_CAPTURE(BM_HostileSave, Stacked200, Case::Stacked200)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(120);
 BENCHMARK_CAPTURE(BM_HostileSave, Stacked1500, Case::Stacked1500)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(120);
 BENCHMARK_CAPTURE(BM_HostileSave, FarZoomWarp, Case::FarZoomWarp)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
