@@ -433,9 +433,14 @@ TEST_F(PrefsFileTest, KilledDuringFlushesTheStoreHoldsOneWholeFlush) {
     std::mt19937 rng(22);
     int highest = -1;
     for (int kill = 0; kill < kKills; ++kill) {
+        // The child reports each finished flush, so every kill comes after at least one, at a
+        // random moment of the flushes that follow, however busy the machine is.
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(report[0]);
             auto store = PreferenceStore::Open(path_);
             if (!store) _exit(3);
             const int start = store->GetInt("generation", 0) + 1;
@@ -444,10 +449,16 @@ TEST_F(PrefsFileTest, KilledDuringFlushesTheStoreHoldsOneWholeFlush) {
                                                            std::string(100000, 'a' + g % 26));
                 store->SetInt("generation", g);
                 if (!store->Flush()) _exit(4);
+                const char done = 1;
+                if (write(report[1], &done, 1) != 1) _exit(5);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 12000));
+        close(report[1]);
+        char done = 0;
+        ASSERT_EQ(read(report[0], &done, 1), 1) << "the saving child never flushed";
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
         ::kill(child, SIGKILL);
+        close(report[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
@@ -459,17 +470,15 @@ TEST_F(PrefsFileTest, KilledDuringFlushesTheStoreHoldsOneWholeFlush) {
         ASSERT_FALSE(capture.Contains("unreadable")) << "after kill " << kill;
         ASSERT_TRUE(MovedAside().empty());
         const int g = store->GetInt("generation", 0);
-        if (g == 0) continue;  // killed before the first flush
         const std::string text = store->GetString("PersistantGameSave", "");
         const std::string head = "gen " + std::to_string(g) + " ";
         ASSERT_EQ(text.substr(0, head.size()), head) << "after kill " << kill;
         ASSERT_EQ(text.size(), head.size() + 100000);
         ASSERT_EQ(text.back(), char('a' + g % 26));
-        ASSERT_GE(g, highest);
+        ASSERT_GT(g, highest) << "each round adds at least its first flush";
         highest = g;
     }
     RecordProperty("generations", highest);
-    EXPECT_GT(highest, kKills);
 }
 
 TEST(PrefsMemoryTest, InMemoryStoreHasTheSameRules) {
