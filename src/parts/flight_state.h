@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "orbits/double3.h"
+#include "parts/kept_records.h"
 #include "platform/engine/vector.h"
 
 namespace apo::orbits {
@@ -45,6 +46,8 @@ struct FlightState {
     FlightRules rules;
     // Hands out the ids of one connectivity walk over parts (each walk takes a fresh one).
     int connectionCheckId = 0;
+    // What the loaded save held that this build could not rebuild, written back on saving.
+    KeptRecords kept;
 };
 
 // A scene vector as a global one's x and y (z = 0).

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ class PlaceholderModule : public Module {
     explicit PlaceholderModule(std::string className) : className_(std::move(className)) {}
     std::string_view ClassName() const override { return className_; }
     bool IsPlaceholder() const override { return true; }
+    // The save it was loaded with, written back as it was: this build cannot read it.
+    std::optional<Save> keptSave;
 
   private:
     std::string className_;

@@ -5,6 +5,7 @@
 
 #include "parts/fleet.h"
 #include "parts/joint.h"
+#include "parts/module_registry.h"
 #include "parts/part_template.h"
 #include "parts/resource_module.h"
 #include "parts/values_module.h"
@@ -180,9 +181,14 @@ void Part::DetachColliders() {
 }
 
 Part::Save::Save(Part& part, const Orientation& o, const std::vector<Part*>&)
-    : partName(part.Name()), orientation(o) {
-    for (const auto& m : part.modules)
-        moduleSaves.emplace_back(std::string(m->ClassName()), m->GetSaveVariables());
+    : partName(part.Name()), orientation(o), moduleSaves(part.keptModuleSaves) {
+    for (const auto& m : part.modules) {
+        const auto* placeholder = dynamic_cast<const PlaceholderModule*>(m.get());
+        if (placeholder && placeholder->keptSave)
+            moduleSaves.push_back(*placeholder->keptSave);
+        else
+            moduleSaves.emplace_back(std::string(m->ClassName()), m->GetSaveVariables());
+    }
 }
 
 json::Json Part::Save::ToJson() const {

@@ -11,6 +11,7 @@
 
 #include "parts/build_bridge.h"
 #include "parts/component.h"
+#include "parts/kept_records.h"
 #include "parts/module.h"
 #include "platform/physics/collider.h"
 
@@ -81,6 +82,10 @@ class Part : public Component {
     // False once destroyed or taken out of the scene.
     bool active = true;
     std::vector<Collider> colliders;
+    // Saved records this build could not rebuild, carried with the part and written back with it:
+    // kept parts joined to it, and the leading module saves its modules did not take.
+    std::vector<KeptLink> keptLinks;
+    std::vector<Module::Save> keptModuleSaves;
 
     Part();
     ~Part() override;

@@ -4,15 +4,18 @@
 #include <cmath>
 
 #include "flight/flight_world.h"
+#include "flight/overlap_separation.h"
 #include "orbits/orbit.h"
 #include "orbits/solar_system.h"
 #include "parts/create_rocket.h"
 #include "parts/fleet.h"
+#include "parts/module_registry.h"
 #include "parts/part_database.h"
 #include "parts/throttle.h"
 #include "platform/log/log.h"
 #include "platform/physics/body.h"
 #include "saving/game_saving.h"
+#include "saving/kept_records.h"
 #include "terrain/planet_manager.h"
 
 namespace apo::saving {
@@ -44,6 +47,12 @@ Double3 LaunchFocus(const CelestialBodyData& body) {
     return {-450.0, body.radius, 0};
 }
 
+// Vessel records an earlier load kept (a save made in this run and not yet through the text).
+void LoadKeptVessels(const GameSaving::Scene& scene, const std::vector<json::Json>& records) {
+    for (const json::Json& record : records)
+        GameSaving::LoadVessel(scene, GameSaving::VesselSave::FromJson(record));
+}
+
 }  // namespace
 
 void GameSaving::ClearScene(const Scene& scene) {
@@ -59,6 +68,7 @@ void GameSaving::ClearScene(const Scene& scene) {
     fleet.DestroyParts(fleet.AllParts(), false, true);
     scene.world->State().mainVessel = nullptr;
     scene.world->State().selectedVessel = nullptr;
+    scene.world->State().kept.Clear();
     scene.world->SyncFlights();
 }
 
@@ -96,8 +106,16 @@ void GameSaving::LoadPartsData(const VesselSave& vesselToLoad,
         if (!part) continue;
         const auto& saves = vesselToLoad.parts[i].moduleSaves;
         const std::size_t pairs = std::min(part->modules.size(), saves.size());
-        for (std::size_t k = 0; k < pairs; ++k)
-            part->modules[part->modules.size() - 1 - k]->Load(saves[saves.size() - 1 - k]);
+        for (std::size_t k = 0; k < pairs; ++k) {
+            parts::Module& module = *part->modules[part->modules.size() - 1 - k];
+            const parts::Module::Save& save = saves[saves.size() - 1 - k];
+            module.Load(save);
+            if (auto* placeholder = dynamic_cast<parts::PlaceholderModule*>(&module))
+                placeholder->keptSave = save;
+        }
+        // Saves of modules the part no longer has stay in front, where the next load looks.
+        part->keptModuleSaves.assign(saves.begin(),
+                                     saves.begin() + std::ptrdiff_t(saves.size() - pairs));
     }
     for (std::size_t i = 0; i < n; ++i) {
         Part* part = loadedParts[i];
@@ -108,20 +126,35 @@ void GameSaving::LoadPartsData(const VesselSave& vesselToLoad,
     }
 }
 
-Vessel* GameSaving::LoadVessel(const Scene& scene, const VesselSave& vesselToLoad) {
+Vessel* GameSaving::LoadVessel(const Scene& scene, const VesselSave& given) {
     if (!scene.world) return nullptr;
     parts::FlightWorld& world = *scene.world;
-    const CelestialBodyData* planet = BodyNamed(scene, vesselToLoad.adress);
+    parts::KeptRecords& kept = world.State().kept;
+    const CelestialBodyData* planet = BodyNamed(scene, given.adress);
     if (!planet) {
-        log::Warning("game save: a vessel at an unknown body '", vesselToLoad.adress,
-                     "' is skipped");
+        log::Warning("game save: a vessel at an unknown body '", given.adress,
+                     "' is kept in the save unloaded");
+        kept.vessels.push_back(VesselRecord(given));
+        kept.missingBodies.insert(given.adress);
         return nullptr;
     }
+    // Parts kept by an earlier load of this flight are tried again like the others.
+    VesselSave merged;
+    if (!given.keptParts.empty()) {
+        merged = given;
+        merged.source = VesselRecord(given);
+        merged.keptParts.clear();
+        for (const json::Json& p : given.keptParts)
+            merged.parts.push_back(parts::Part::Save::FromJson(p));
+    }
+    const VesselSave& vesselToLoad = given.keptParts.empty() ? given : merged;
     const std::vector<Part*> loaded = LoadParts(scene, vesselToLoad);
     LoadPartsData(vesselToLoad, loaded);
     auto start = std::find_if(loaded.begin(), loaded.end(), [](Part* p) { return p != nullptr; });
     if (start == loaded.end()) {
-        log::Warning("game save: a vessel none of whose parts can be made is skipped");
+        log::Warning("game save: a vessel none of whose parts can be made is kept in the save");
+        kept.vessels.push_back(VesselRecord(given));
+        for (const Part::Save& p : vesselToLoad.parts) kept.missingParts.insert(p.partName);
         return nullptr;
     }
 
@@ -130,13 +163,17 @@ Vessel* GameSaving::LoadVessel(const Scene& scene, const VesselSave& vesselToLoa
     motion.angularVelocityDeg = vesselToLoad.angularVelocity;
     Vessel* vessel =
         fleet.CreateVessel(*start, motion, vesselToLoad.throttle, vesselToLoad.vesselArchivments);
-    // Parts a missing joint cut off from the start part would be left floating: they go.
-    std::vector<Part*> cutOff;
-    for (Part* p : loaded)
-        if (p && p->vessel != vessel) cutOff.push_back(p);
+    // Parts no joint reaches from the start part would be left floating: they are kept in the
+    // save as they were, like parts without a definition, and leave the scene.
+    const std::vector<Part*> cutOff = KeepUnloadedParts(vesselToLoad, loaded, *vessel, kept);
     if (!cutOff.empty()) {
-        log::Warning("game save: ", cutOff.size(), " parts not joined to their vessel are dropped");
+        log::Warning("game save: ", cutOff.size(),
+                     " parts not joined to their vessel are kept in the save unloaded");
         fleet.DestroyParts(cutOff, false, true);
+    }
+    for (Part* p : loaded) {
+        if (!p || p->vessel != vessel) continue;
+        kept.moduleSaveCount += p->keptModuleSaves.size();
     }
     vessel->partsManager.UpdateCenterOfMass();
     vessel->partsManager.ReCenter();
@@ -196,7 +233,15 @@ bool GameSaving::LoadGame(const Scene& scene, const GameSave& loadedData) {
     // Kept aligned with the saved list, so the saved indices stay valid when one is skipped.
     std::vector<Vessel*> loaded;
     loaded.reserve(loadedData.vessels.size());
-    for (const VesselSave& v : loadedData.vessels) loaded.push_back(LoadVessel(scene, v));
+    for (std::size_t i = 0; i < loadedData.vessels.size(); ++i) {
+        const std::size_t keptBefore = world.State().kept.vessels.size();
+        loaded.push_back(LoadVessel(scene, loadedData.vessels[i]));
+        if (int(i) == loadedData.mainVesselId && !loaded.back() &&
+            world.State().kept.vessels.size() > keptBefore)
+            world.State().kept.mainVessel = int(keptBefore);
+    }
+    LoadKeptVessels(scene, loadedData.keptVessels);
+    parts::SeparateOverlappingVessels(world);
 
     if (scene.planets) scene.planets->FullyLoadTerrain(*body);
 
@@ -244,6 +289,7 @@ void GameSaving::PrepareForLaunch(GameSave& loadedData, std::string_view startAd
             vessels.erase(vessels.begin() + std::ptrdiff_t(i));
             continue;
         }
+        const State before = v.state;
         switch (v.state) {
             case State::Stationary:
                 v.state = State::StationaryUnloaded;
@@ -262,6 +308,8 @@ void GameSaving::PrepareForLaunch(GameSave& loadedData, std::string_view startAd
             default:
                 break;
         }
+        // A record kept as it was read carries the new state too.
+        if (v.state != before && v.source.is_object()) v.source["state"] = int(v.state);
         ++i;
     }
     // The save's indices no longer name the same vessels; the caller picks the new ones.
@@ -285,6 +333,8 @@ void GameSaving::LoadForLaunch(const Scene& scene, GameSave loadedData, const Do
     if (scene.timewarpPhase) *scene.timewarpPhase = 0;
     world.State().timeWarping = false;
     for (const VesselSave& v : loadedData.vessels) LoadVessel(scene, v);
+    LoadKeptVessels(scene, loadedData.keptVessels);
+    parts::SeparateOverlappingVessels(world);
     if (scene.planets) scene.planets->UpdateAtmosphereFade();
 }
 

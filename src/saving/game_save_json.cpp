@@ -93,6 +93,7 @@ json::Json VesselSave::ToJson() const {
     j["throttle"] = throttle.ToJson();
     j["parts"] = json::Json::array();
     for (const auto& p : parts) j["parts"].push_back(p.ToJson());
+    for (const auto& p : keptParts) j["parts"].push_back(p);
     j["joints"] = json::Json::array();
     for (const auto& k : joints) j["joints"].push_back(k.ToJson());
     j["vesselArchivments"] = vesselArchivments;
@@ -102,6 +103,7 @@ json::Json VesselSave::ToJson() const {
 
 VesselSave VesselSave::FromJson(const json::Json& j) {
     VesselSave s;
+    s.source = j;
     if (!j.is_object()) return s;
     s.adress = json::GetString(j, "adress", "");
     s.globalPosition = Double3From(j, "globalPosition");
@@ -140,6 +142,7 @@ json::Json GameSave::ToJson() const {
     j["selectedVesselId"] = selectedVesselId;
     j["vessels"] = json::Json::array();
     for (const auto& v : vessels) j["vessels"].push_back(v.ToJson());
+    for (const auto& v : keptVessels) j["vessels"].push_back(v);
     j["positionOffset"] = Double3Json(positionOffset);
     j["velocityOffset"] = Double3Json(velocityOffset);
     return j;

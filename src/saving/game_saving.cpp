@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/body.h"
 #include "saving/game_saving.h"
+#include "saving/kept_records.h"
 
 namespace apo::saving {
 namespace {
@@ -71,6 +72,7 @@ std::vector<Part::Joint::Save> GameSaving::GetPartsJointsSave(const std::vector<
 std::vector<GameSaving::VesselSave> GameSaving::GetVesselSaveData(
     const Scene& scene, const std::vector<Vessel*>& vesselsToSave) {
     std::vector<VesselSave> saves;
+    KeptWriter kept;
     for (Vessel* vessel : vesselsToSave) {
         VesselSave s;
         if (!vessel) {
@@ -106,6 +108,7 @@ std::vector<GameSaving::VesselSave> GameSaving::GetVesselSaveData(
         s.throttle = vessel->throttle;
         s.parts = GetPartsSaveData(vessel->partsManager.parts);
         s.joints = GetPartsJointsSave(vessel->partsManager.parts);
+        kept.Write(s, saves.size(), vessel->partsManager.parts);
         s.vesselArchivments = vessel->vesselAchievements;
         saves.push_back(std::move(s));
     }
@@ -144,13 +147,20 @@ GameSaving::GameSave GameSaving::GetGameSaveData(const Scene& scene, std::string
         save.vessels.push_back(std::move(saves[i]));
     }
 
+    // What the flight could not load goes back in after its own vessels; while the flight has no
+    // main vessel of its own, the kept one stays the main vessel.
+    save.keptVessels = flight.kept.vessels;
+    if (save.mainVesselId == -1 && flight.kept.mainVessel >= 0 &&
+        std::size_t(flight.kept.mainVessel) < flight.kept.vessels.size())
+        save.mainVesselId = int(save.vessels.size()) + flight.kept.mainVessel;
+
     // Without a map the save shows the main vessel's body around the vessel, closed.
     save.mapView = false;
     if (scene.mapPosition && scene.mapFollowingAdress && !scene.mapFollowingAdress->empty()) {
         save.mapView = scene.mapView && *scene.mapView;
         save.mapPosition = *scene.mapPosition;
         save.mapFollowingAdress = *scene.mapFollowingAdress;
-    } else if (save.mainVesselId != -1) {
+    } else if (save.mainVesselId >= 0 && std::size_t(save.mainVesselId) < save.vessels.size()) {
         const VesselSave& main = save.vessels[std::size_t(save.mainVesselId)];
         const Double3& p = main.globalPosition;
         save.mapPosition = {p.x / kMapScale, p.y / kMapScale, -(p.magnitude2d() / kMapScale / 20)};

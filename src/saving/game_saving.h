@@ -61,6 +61,11 @@ struct GameSaving {
         std::vector<parts::Part::Joint::Save> joints;
         std::vector<std::string> vesselArchivments;
         bool RCS = false;
+        // Part records this build could not rebuild, written after `parts` as they were read;
+        // `joints` number them from parts.size() on.
+        std::vector<json::Json> keptParts;
+        // The record as it was read; null for a save made from the scene.
+        json::Json source;
 
         json::Json ToJson() const;
         // Members by name; unknown ones ignored, absent or mistyped ones keep their defaults.
@@ -81,6 +86,8 @@ struct GameSaving {
         std::vector<VesselSave> vessels;
         orbits::Double3 positionOffset;
         orbits::Double3 velocityOffset;
+        // Vessel records this build could not load, written after `vessels` as they were read.
+        std::vector<json::Json> keptVessels;
 
         json::Json ToJson() const;
         std::string ToJsonString() const;
@@ -111,6 +118,10 @@ struct GameSaving {
     static constexpr std::size_t kMaxSavedValues = 4096;  // per module
     static constexpr std::string_view kPersistantSaveName = "Persistant Game Save";
     static constexpr std::string_view kPersistantBackupKey = "PersistantGameSave.unreadable";
+    // The persistent save as it was before the first autosave of a flight that could not load
+    // all of it (kept once: the oldest such text stays).
+    static constexpr std::string_view kIncompleteBackupKey =
+        "PersistantGameSave.beforeMissingContent";
 
     static GameSave GetGameSaveData(const Scene& scene, std::string saveName);
     static std::vector<VesselSave> GetVesselSaveData(

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "flight/flight_world.h"
 #include "game/save_key.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
@@ -58,6 +59,14 @@ void GameSave::UpdatePersistantSave(const Scene& scene, prefs::PreferenceStore& 
     if (auto old = store.GetString(kKey);
         old && !old->empty() && std::hash<std::string>{}(*old) != LastWrittenHash() && !Parse(*old))
         KeepUnreadable(store, *old);
+    // Records this build could not load are written back; the text before the first such
+    // write is kept as well, in case anything was still lost on the way.
+    if (auto old = store.GetString(kKey); old && !old->empty() && scene.world->State().kept.Any() &&
+                                          !store.HasKey(kIncompleteBackupKey)) {
+        store.SetString(kIncompleteBackupKey, *old);
+        log::Warning("game save: the saved flight before this incomplete load is kept under '",
+                     kIncompleteBackupKey, "'");
+    }
     const std::string text =
         GetGameSaveData(scene, std::string(kPersistantSaveName)).ToJsonString();
     store.SetString(kKey, text);

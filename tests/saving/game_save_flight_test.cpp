@@ -161,9 +161,14 @@ TEST_F(GameSaveFlight, RealTimeVesselKeepsItsVelocityInTheMovingFrame) {
     EXPECT_GT(jointCount, 0u);
 
     // An extra save in front of each part's list (a module this build lacks): saves pair with
-    // modules from the end, so every module still gets its own.
-    for (auto& part : save.vessels[0].parts)
+    // modules from the end, so every module still gets its own, and the extra one is written
+    // back where it was.
+    std::string withGone;
+    for (auto& part : save.vessels[0].parts) {
         part.moduleSaves.insert(part.moduleSaves.begin(), parts::Module::Save{"Gone", {}});
+        withGone += part.ToJson().dump();
+    }
+    ASSERT_NE(withGone, modules);
 
     auto world = Empty();
     ASSERT_TRUE(GameSaving::LoadGame(SceneOf(*world), save));
@@ -185,7 +190,7 @@ TEST_F(GameSaveFlight, RealTimeVesselKeepsItsVelocityInTheMovingFrame) {
     std::string loadedModules;
     for (const auto& s : GameSaving::GetPartsSaveData(vessel.partsManager.parts))
         loadedModules += s.ToJson().dump();
-    EXPECT_EQ(loadedModules, modules);
+    EXPECT_EQ(loadedModules, withGone);
 }
 
 TEST_F(GameSaveFlight, SavedStatesComeBackAsTheirLoadedForms) {

@@ -4,8 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -23,13 +25,24 @@ namespace fs = std::filesystem;
 using Value = std::variant<std::string, int>;
 
 // The table keeps values untyped so that an integer stays an INTEGER and a string a TEXT: the
-// column type tells which of the two a key holds.
+// column type tells which of the two a key holds. `crc` is the checksum of key and value (see
+// Checksum); stores written before it existed get the column at open, and their rows, with no
+// checksum, are taken as they are. Writers that know nothing of the column (older builds of the
+// game) still read and write the table; the trigger clears a checksum such a writer left stale.
 constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
-constexpr const char* kSelectAll = "SELECT key, value FROM preferences";
+    "CREATE TABLE IF NOT EXISTS preferences "
+    "(key TEXT PRIMARY KEY NOT NULL, value NOT NULL, crc INTEGER)";
+constexpr const char* kAddChecksum = "ALTER TABLE preferences ADD COLUMN crc INTEGER";
+constexpr const char* kCreateTrigger =
+    "CREATE TRIGGER IF NOT EXISTS preferences_stale_crc AFTER UPDATE OF value ON preferences "
+    "WHEN NEW.crc IS OLD.crc AND NEW.value IS NOT OLD.value "
+    "BEGIN UPDATE preferences SET crc = NULL WHERE key = NEW.key; END";
+constexpr const char* kSelectAll = "SELECT key, value, crc FROM preferences";
 constexpr const char* kUpsert =
-    "INSERT INTO preferences (key, value) VALUES (?1, ?2) "
-    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+    "INSERT INTO preferences (key, value, crc) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value, crc = excluded.crc";
+// Proves at open that the file takes writes (a view or a table without its key does not).
+constexpr const char* kWriteProbeKey = "\x01write check";
 constexpr const char* kDeleteOne = "DELETE FROM preferences WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM preferences";
 
@@ -54,13 +67,17 @@ std::string PragmaText(sqlite3* db, const char* sql, int* rc) {
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-enum class OpenFailure { None, Corrupt, Fatal };
+enum class OpenFailure { None, Corrupt, Unwritable, Fatal };
+
+using Values = std::map<std::string, Value, std::less<>>;
 
 struct OpenResult {
     sqlite3* db = nullptr;
     OpenFailure failure = OpenFailure::None;
     std::string reason;
-    std::map<std::string, Value, std::less<>> values;
+    Values values;
+    // Values whose checksum does not match: served as read, reported, and kept aside.
+    std::vector<std::string> damaged;
 };
 
 // A busy or locked file belongs to another live process: it is not moved aside.
@@ -72,9 +89,37 @@ OpenFailure Classify(int rc, bool fileExisted) {
     return fileExisted ? OpenFailure::Corrupt : OpenFailure::Fatal;
 }
 
-void LoadRow(sqlite3_stmt* stmt, std::map<std::string, Value, std::less<>>& values) {
+// CRC-32 (the polynomial of zip and PNG) of the key, a type mark and the value's text: a cut or
+// flipped byte in either is found when the store opens.
+std::uint32_t Checksum(std::string_view key, const Value& value) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    auto add = [&](std::string_view bytes) {
+        for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    };
+    add(key);
+    if (const int* number = std::get_if<int>(&value)) {
+        add(std::string_view("\0i", 2));
+        add(std::to_string(*number));
+    } else {
+        add(std::string_view("\0s", 2));
+        add(std::get<std::string>(value));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void LoadRow(sqlite3_stmt* stmt, OpenResult& result) {
     const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+    Value value;
     switch (sqlite3_column_type(stmt, 1)) {
         case SQLITE_INTEGER: {
             sqlite3_int64 number = sqlite3_column_int64(stmt, 1);
@@ -83,18 +128,67 @@ void LoadRow(sqlite3_stmt* stmt, std::map<std::string, Value, std::less<>>& valu
                              ", outside the integer range; skipped");
                 return;
             }
-            values[key] = static_cast<int>(number);
-            return;
+            value = static_cast<int>(number);
+            break;
         }
         case SQLITE_TEXT: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-            values[key] =
+            value =
                 std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
-            return;
+            break;
         }
         default:
             log::Warning("Preference '", key, "' holds neither text nor an integer; skipped");
+            return;
     }
+    // No checksum: written before the store had them, or by a build that does not know them.
+    if (sqlite3_column_type(stmt, 2) == SQLITE_INTEGER &&
+        std::uint32_t(sqlite3_column_int64(stmt, 2)) != Checksum(key, value))
+        result.damaged.push_back(key);
+    result.values[key] = std::move(value);
+}
+
+bool HasColumn(sqlite3* db, const char* table, const char* column) {
+    Statement s;
+    std::string sql = std::string("PRAGMA table_info(") + table + ")";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.stmt, nullptr) != SQLITE_OK) return false;
+    while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(s.stmt, 1);
+        if (name && std::string_view(reinterpret_cast<const char*>(name)) == column) return true;
+    }
+    return false;
+}
+
+bool BindKey(sqlite3_stmt* stmt, std::string_view key) {
+    return sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+}
+
+bool BindValue(sqlite3_stmt* stmt, std::string_view key, const Value& value) {
+    if (sqlite3_bind_int64(stmt, 3, Checksum(key, value)) != SQLITE_OK) return false;
+    if (const int* number = std::get_if<int>(&value)) {
+        return sqlite3_bind_int64(stmt, 2, *number) == SQLITE_OK;
+    }
+    const std::string& text = std::get<std::string>(value);
+    return sqlite3_bind_text64(stmt, 2, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
+           SQLITE_OK;
+}
+
+// A write and its rollback: SQLITE_OK when the file takes writes, else the failing code.
+int ProbeWrite(sqlite3* db) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    Statement upsert;
+    rc = sqlite3_prepare_v2(db, kUpsert, -1, &upsert.stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const Value probe = 1;
+        rc = BindKey(upsert.stmt, kWriteProbeKey) && BindValue(upsert.stmt, kWriteProbeKey, probe)
+                 ? sqlite3_step(upsert.stmt)
+                 : SQLITE_MISUSE;
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
 }
 
 OpenResult TryOpen(const std::string& path, const PreferenceStore::Options& options) {
@@ -107,6 +201,14 @@ OpenResult TryOpen(const std::string& path, const PreferenceStore::Options& opti
         sqlite3_close_v2(result.db);
         result.db = nullptr;
         result.values.clear();
+        return std::move(result);
+    };
+    // Readable but refusing writes: moved aside like an unreadable file, its values carried over.
+    auto unwritable = [&](const std::string& what) {
+        result.failure = existed ? OpenFailure::Unwritable : OpenFailure::Fatal;
+        result.reason = what + ": " + sqlite3_errmsg(result.db);
+        sqlite3_close_v2(result.db);
+        result.db = nullptr;
         return std::move(result);
     };
 
@@ -134,11 +236,31 @@ OpenResult TryOpen(const std::string& path, const PreferenceStore::Options& opti
     if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check failed (" + check + ")");
     if (!Exec(result.db, kCreateTable)) return fail(sqlite3_errcode(result.db), "cannot create");
 
+    const bool checksums = HasColumn(result.db, "preferences", "crc");
     Statement select;
-    rc = sqlite3_prepare_v2(result.db, kSelectAll, -1, &select.stmt, nullptr);
+    rc = sqlite3_prepare_v2(result.db,
+                            checksums ? kSelectAll : "SELECT key, value, NULL FROM preferences", -1,
+                            &select.stmt, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "unexpected table layout");
-    while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) LoadRow(select.stmt, result.values);
+    while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) LoadRow(select.stmt, result);
     if (rc != SQLITE_DONE) return fail(rc, "cannot read values");
+    sqlite3_finalize(select.stmt);
+    select.stmt = nullptr;
+
+    const auto busy = [&] {
+        const int primary = sqlite3_errcode(result.db) & 0xff;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    };
+    if (!checksums && !Exec(result.db, kAddChecksum)) {
+        if (!busy()) return unwritable("cannot add checksums");
+        log::Warning("Preference store ", path, " is busy; values stay without checksums");
+    } else if (!Exec(result.db, kCreateTrigger) && !busy()) {
+        return unwritable("cannot add the checksum trigger");
+    }
+    // Another process holding the write lock proves nothing either way: flushes retry.
+    rc = ProbeWrite(result.db);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+        return unwritable("refuses writes");
     return result;
 }
 
@@ -173,20 +295,6 @@ std::string MoveAside(const std::string& path) {
     return target;
 }
 
-bool BindKey(sqlite3_stmt* stmt, std::string_view key) {
-    return sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) ==
-           SQLITE_OK;
-}
-
-bool BindValue(sqlite3_stmt* stmt, const Value& value) {
-    if (const int* number = std::get_if<int>(&value)) {
-        return sqlite3_bind_int64(stmt, 2, *number) == SQLITE_OK;
-    }
-    const std::string& text = std::get<std::string>(value);
-    return sqlite3_bind_text64(stmt, 2, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
-           SQLITE_OK;
-}
-
 }  // namespace
 
 struct PreferenceStore::Impl {
@@ -219,7 +327,7 @@ struct PreferenceStore::Impl {
         for (const auto& [key, value] : pending) {
             sqlite3_stmt* stmt = value ? upsert.stmt : remove.stmt;
             sqlite3_reset(stmt);
-            if (!BindKey(stmt, key) || (value && !BindValue(stmt, *value))) return abort();
+            if (!BindKey(stmt, key) || (value && !BindValue(stmt, key, *value))) return abort();
             if (sqlite3_step(stmt) != SQLITE_DONE) return abort();
         }
         if (!Exec(db, "COMMIT")) return abort();
@@ -242,15 +350,22 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path,
                                                        const Options& options) {
     OpenResult opened = TryOpen(path, options);
-    if (opened.failure == OpenFailure::Corrupt) {
+    // What a store that reads but refuses writes holds goes into the fresh one.
+    Values carried;
+    if (opened.failure == OpenFailure::Corrupt || opened.failure == OpenFailure::Unwritable) {
+        const char* what = opened.failure == OpenFailure::Corrupt ? "unreadable" : "unwritable";
         std::string movedTo = MoveAside(path);
         if (movedTo.empty()) {
-            log::Error("Preference store ", path, " is unreadable (", opened.reason,
+            log::Error("Preference store ", path, " is ", what, " (", opened.reason,
                        ") and stays where it is; not opened");
             return nullptr;
         }
-        log::Warning("Preference store ", path, " is unreadable (", opened.reason, "); kept as ",
-                     movedTo, ", starting a fresh store");
+        log::Warning("Preference store ", path, " is ", what, " (", opened.reason, "); kept as ",
+                     movedTo, ", starting a fresh store",
+                     opened.values.empty()
+                         ? std::string()
+                         : " with its " + std::to_string(opened.values.size()) + " values");
+        carried = std::move(opened.values);
         opened = TryOpen(path, options);
     }
     if (opened.failure != OpenFailure::None) {
@@ -261,7 +376,27 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path,
     impl->path = path;
     impl->db = opened.db;
     impl->values = std::move(opened.values);
-    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+    for (auto& [key, value] : carried) {
+        impl->pending[key] = value;
+        impl->values[key] = std::move(value);
+    }
+    // A damaged value is still served (its reader decides what it can use), and its text is kept
+    // under a key of its own before anything can overwrite it.
+    const std::string stamp = opened.damaged.empty() ? std::string() : TimeStamp();
+    for (const std::string& key : opened.damaged) {
+        std::string aside = key + ".damaged-" + stamp;
+        for (int n = 2; impl->values.count(aside); ++n)
+            aside = key + ".damaged-" + stamp + "-" + std::to_string(n);
+        log::Error("Preference '", key, "' is damaged (its checksum does not match); kept as '",
+                   aside, "'");
+        impl->values[aside] = impl->values[key];
+        impl->pending[aside] = impl->values[key];
+        // Rewritten with its own checksum, so the damage is reported once.
+        impl->pending[key] = impl->values[key];
+    }
+    auto store = std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+    store->Flush();
+    return store;
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenOrInMemory(const std::string& path) {

@@ -23,7 +23,9 @@ void GeometryBatch::Begin(SDL_Renderer* renderer, float width, float height) {
     renderer_ = renderer;
     width_ = width;
     height_ = height;
-    guard_ = std::max(width, height) * 2 + 256;
+    // The software rasteriser walks (and clears a buffer of) a triangle's whole bounding box, so
+    // anything reaching past the output is cut to it, give or take a pixel.
+    guard_ = 1;
     texture_ = nullptr;
     vertices_.clear();
     triangles_ = 0;
@@ -60,7 +62,7 @@ void GeometryBatch::Quad(SDL_Texture* texture, const Point& a, const Point& b, c
 }
 
 void GeometryBatch::Clipped(const Point& a, const Point& b, const Point& c) {
-    // Sutherland-Hodgman against the four guard lines.
+    // Sutherland-Hodgman against the four edges of the output, one guard pixel outside.
     std::vector<Point> poly{a, b, c}, next;
     const float lo = -guard_, hiX = width_ + guard_, hiY = height_ + guard_;
     for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {

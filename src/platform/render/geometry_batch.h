@@ -1,7 +1,8 @@
 #pragma once
 // Internal: collects triangles in output pixels (origin bottom-left, y up) and hands them to
-// SDL_RenderGeometry, one call per run of the same texture. Triangles reaching far outside the
-// output are clipped to a guard band first, because the software rasteriser works in fixed point.
+// SDL_RenderGeometry, one call per run of the same texture. Triangles reaching outside the output
+// are clipped to it first: the software rasteriser works in fixed point and spends time on the
+// whole bounding box of what it is given, on screen or not.
 
 #include <SDL.h>
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "design/part_data.h"
 #include "scenes/build_scene/build.h"
@@ -119,6 +122,43 @@ void DrawBuildArea(render::DrawList& list, const Build& b) {
     list.Add(border);
 }
 
+// A design from outside may lay parts on top of one another (the grid itself refuses overlaps),
+// a thousand deep. A part whose whole area lies under kCoverDepth parts drawn after it cannot show
+// through them and is left out, so the picture costs what a few layers cost. Half-unit cells.
+constexpr int kCoverDepth = 3;
+
+std::vector<bool> HiddenParts(const PartList& parts) {
+    std::vector<bool> hidden(parts.size(), false);
+    std::unordered_map<std::int64_t, int> cover;
+    std::vector<std::int64_t> cells;
+    for (std::size_t i = parts.size(); i-- > 0;) {
+        const PlacedPart* part = parts[i].get();
+        if (!part || !part->partData) continue;
+        cells.clear();
+        for (const PartData::Area& area : part->partData->areas) {
+            if (area.hitboxOnly) continue;
+            const Vec2 a = part->GetWorldPosition(area.start);
+            const Vec2 c = part->GetWorldPosition(area.start + area.size);
+            const int x0 = int(std::floor(std::min(a.x, c.x) * 2 + 0.01f));
+            const int x1 = int(std::ceil(std::max(a.x, c.x) * 2 - 0.01f));
+            const int y0 = int(std::floor(std::min(a.y, c.y) * 2 + 0.01f));
+            const int y1 = int(std::ceil(std::max(a.y, c.y) * 2 - 0.01f));
+            // A part larger than any grid holds is drawn as it is.
+            if (std::int64_t(x1 - x0) * (y1 - y0) > 4096) return hidden;
+            for (int x = x0; x < x1; ++x)
+                for (int y = y0; y < y1; ++y)
+                    cells.push_back((std::int64_t(x) << 32) ^ std::uint32_t(y));
+        }
+        if (cells.empty()) continue;
+        hidden[i] = std::all_of(cells.begin(), cells.end(), [&](std::int64_t k) {
+            auto it = cover.find(k);
+            return it != cover.end() && it->second >= kCoverDepth;
+        });
+        for (std::int64_t k : cells) ++cover[k];
+    }
+    return hidden;
+}
+
 void DrawGridParts(render::DrawList& list, const Build& b) {
     ArtPlacement p;
     p.forGrid = true;
@@ -129,9 +169,12 @@ void DrawGridParts(render::DrawList& list, const Build& b) {
         if (part && part->partIcon && part->partData)
             DrawPartIcon(list, *part->partIcon, *part->partData, p);
     p.tint = Color::White();
-    for (const auto& part : b.buildGrid.parts)
-        if (part && part->partIcon && part->partData)
+    const std::vector<bool> hidden = HiddenParts(b.buildGrid.parts);
+    for (std::size_t i = 0; i < b.buildGrid.parts.size(); ++i) {
+        const auto& part = b.buildGrid.parts[i];
+        if (part && part->partIcon && part->partData && !hidden[i])
             DrawPartIcon(list, *part->partIcon, *part->partData, p);
+    }
 }
 
 void DrawPicker(render::DrawList& list, const Build& b) {

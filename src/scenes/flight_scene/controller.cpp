@@ -28,6 +28,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "saving/game_saving.h"
+#include "saving/kept_records.h"
 #include "scenes/flight_scene/flight_text.h"
 #include "scenes/flight_scene/part_pick.h"
 #include "scenes/flight_scene/time_warp.h"
@@ -210,6 +211,8 @@ void Controller::IniciateGameScene() {
         planets_->SwitchLocation(body, pad, false, true, 0);
         ShowMsg("没有可以继续的飞行");
     }
+    // Told once per load: what the save holds that this game's content cannot show.
+    if (State().kept.Any()) ShowMsg(saving::KeptRecordsText(State().kept));
     world_->SyncFlights();
     loadedPlanet = world_->LoadedPlanet();
     planets_->UpdatePositionOffset(State().positionOffset);

@@ -1,7 +1,9 @@
 #include "scenes/flight_scene/flight_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "design/part_data.h"
 #include "flight/flight_world.h"
@@ -91,8 +93,20 @@ void DrawStars(render::DrawList& list, const render::Camera& camera, Vec2 screen
     list.Add(std::move(m));
 }
 
+// The four corners of the screen on the world plane, a little beyond the edges (scene metres).
+std::array<Vec2, 4> ViewCorners(const render::Camera& camera, Vec2 screen) {
+    std::array<Vec2, 4> out;
+    const Vec2 corners[4] = {{0, 0}, {screen.x, 0}, {screen.x, screen.y}, {0, screen.y}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 outward{(corners[i].x - screen.x / 2) * 1.1f + screen.x / 2,
+                           (corners[i].y - screen.y / 2) * 1.1f + screen.y / 2};
+        out[std::size_t(i)] = camera.ScreenToWorldPlane(outward, 0);
+    }
+    return out;
+}
+
 void DrawTerrain(render::DrawList& list, const terrain::PlanetManager& planets,
-                 float cameraDistance, const Double3& offset) {
+                 float cameraDistance, const Double3& offset, const std::array<Vec2, 4>& view) {
     const orbits::CelestialBodyData* body = planets.loadedPlanet();
     if (!body) return;
     const bool air = body->atmosphereData.hasAtmosphere;
@@ -100,6 +114,13 @@ void DrawTerrain(render::DrawList& list, const terrain::PlanetManager& planets,
     const Color tint = FromArray(body->terrainData.terrainColor);
     const Color ground = air ? Lerp(tint, Color{0.45f, 0.36f, 0.25f, 1}, 0.7f) : tint;
     const Color deep = Lerp(ground, Color{0.05f, 0.05f, 0.06f, 1}, 0.65f);
+    // Each chunk is a fan from the planet's centre out to its surface points. A view deep inside
+    // the planet sees only where the fans meet, thousands of slivers each as costly to rasterise
+    // as its bounding box: such chunks are left out and the view is filled with rock instead.
+    double viewReach = 0;
+    for (Vec2 corner : view)
+        viewReach = std::max(viewReach, (Double3{corner.x, corner.y, 0} + offset).magnitude2d());
+    bool inside = false;
     for (const terrain::Chunk* chunk : planets.chunks().activeChuncks()) {
         if (!chunk || !chunk->chunckNode.active) continue;
         const terrain::Chunk::Node& node = chunk->chunckNode;
@@ -110,6 +131,15 @@ void DrawTerrain(render::DrawList& list, const terrain::PlanetManager& planets,
         Double3 at = node.detached
                          ? Double3{node.localPosition.x, node.localPosition.y, 0}
                          : Double3{node.localPosition.x, node.localPosition.y, 0} - offset;
+        double rimReach = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 1; i < mesh.vertices.size(); ++i) {
+            const Double3 p = at + offset + Double3{mesh.vertices[i].x, mesh.vertices[i].y, 0};
+            rimReach = std::min(rimReach, p.magnitude2d());
+        }
+        if (viewReach < rimReach) {
+            inside = true;
+            continue;
+        }
         render::Mesh m;
         m.vertices.reserve(mesh.vertices.size());
         for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -131,6 +161,15 @@ void DrawTerrain(render::DrawList& list, const terrain::PlanetManager& planets,
         list.Add(std::move(m));
         list.Add(std::move(rim));
     }
+    if (!inside || !(body->radius > 0)) return;
+    render::Mesh rock;
+    for (Vec2 corner : view) {
+        const double depth = (Double3{corner.x, corner.y, 0} + offset).magnitude2d() / body->radius;
+        rock.vertices.push_back({corner, Lerp(deep, ground, float(depth)), {}});
+    }
+    rock.indices = {0, 1, 2, 0, 2, 3};
+    rock.sorting = {kTerrainLayer, 0};
+    list.Add(std::move(rock));
 }
 
 void DrawPad(render::DrawList& list, const Controller& c) {
@@ -198,7 +237,29 @@ void DrawFlame(render::DrawList& list, Vec2 nozzle, Vec2 down, float length, flo
             Color{1, 0.4f, 0.1f, 0}, -1);
 }
 
-void DrawVessels(render::DrawList& list, const Controller& c) {
+// Whether a circle can show in the view (its corners on the world plane).
+bool InView(const std::array<Vec2, 4>& view, Vec2 centre, float radius) {
+    float minX = view[0].x, maxX = view[0].x, minY = view[0].y, maxY = view[0].y;
+    for (Vec2 v : view) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    return centre.x + radius >= minX && centre.x - radius <= maxX && centre.y + radius >= minY &&
+           centre.y - radius <= maxY;
+}
+
+// A circle round the body's centre of mass that holds every part with its art and flames.
+float VesselReach(const parts::Vessel& vessel) {
+    const physics::Body* body = vessel.Body();
+    float reach = 0;
+    for (const parts::Part* part : vessel.partsManager.parts)
+        if (part) reach = std::max(reach, (part->localPosition - body->LocalCenter()).Length());
+    return reach + 25;
+}
+
+void DrawVessels(render::DrawList& list, const Controller& c, const std::array<Vec2, 4>& view) {
     const parts::FlightWorld* world = c.World();
     if (!world) return;
     const float heightAlpha =
@@ -231,6 +292,8 @@ void DrawVessels(render::DrawList& list, const Controller& c) {
             const Double3 s = f->GetGlobalPosition() - c.State().positionOffset;
             shift = Vec2{float(s.x), float(s.y)} - body->WorldCenter();
         }
+        // Craft off the screen are left out before their parts become triangles.
+        if (!InView(view, body->WorldCenter() + shift, VesselReach(*vessel))) continue;
         const float angle = body->AngleDeg();
         for (const parts::Part* part : vessel->partsManager.parts) {
             if (!part || !part->active || !part->partData || !part->partData->partTemplate)
@@ -359,9 +422,10 @@ void DrawFlightWorld(render::DrawList& list, const Controller& c, const render::
         return;
     }
     if (const terrain::PlanetManager* planets = c.Planets())
-        DrawTerrain(list, *planets, c.cameraDistanceGame, c.State().positionOffset);
+        DrawTerrain(list, *planets, c.cameraDistanceGame, c.State().positionOffset,
+                    ViewCorners(camera, screen));
     DrawPad(list, c);
-    DrawVessels(list, c);
+    DrawVessels(list, c, ViewCorners(camera, screen));
 }
 
 }  // namespace apo::game::flight

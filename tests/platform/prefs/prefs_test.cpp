@@ -1,12 +1,17 @@
 #include "platform/prefs/prefs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/log/log_capture.h"
@@ -303,6 +308,177 @@ TEST_F(PrefsFileTest, AMissingDirectoryIsRefusedWithAMessage) {
     ASSERT_NE(fallback, nullptr);
     EXPECT_TRUE(fallback->Path().empty());
     EXPECT_TRUE(capture.Contains("will not be kept"));
+}
+
+void RunSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+TEST_F(PrefsFileTest, AStoreThatRefusesWritesIsMovedAsideAndItsValuesCarriedOver) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"a view",
+         "CREATE TABLE data (k TEXT, v); INSERT INTO data VALUES ('name', 'kept');"
+         "CREATE VIEW preferences AS SELECT k AS key, v AS value FROM data;"},
+        {"a table without its key",
+         "CREATE TABLE preferences (key TEXT, value);"
+         "INSERT INTO preferences VALUES ('name', 'kept');"},
+    };
+    std::size_t moved = 0;
+    for (const auto& [name, sql] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove(path_);
+        RunSql(path_, sql);
+        {
+            log::Capture capture;
+            auto store = PreferenceStore::Open(path_);
+            ASSERT_NE(store, nullptr);
+            EXPECT_TRUE(capture.Contains("unwritable"));
+            EXPECT_EQ(MovedAside().size(), ++moved);
+            EXPECT_EQ(store->GetString("name"), "kept");
+            store->SetInt("after", 3);
+            EXPECT_TRUE(store->Flush());
+        }
+        log::Capture capture;
+        auto store = PreferenceStore::Open(path_);
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(capture.Contains("unwritable"));
+        EXPECT_EQ(store->GetString("name"), "kept");
+        EXPECT_EQ(store->GetInt("after"), 3);
+        EXPECT_EQ(MovedAside().size(), moved);
+    }
+}
+
+TEST_F(PrefsFileTest, ADamagedValueIsReportedByItsKeyAndKeptAsideOnce) {
+    const std::string text = "{\"quicksaves\":[" + std::string(3000, '7') + "]}";
+    {
+        auto store = PreferenceStore::Open(path_);
+        store->SetString("BuildQuicksaves", text);
+        store->SetString("ToLaunch", "{\"parts\":[]}");
+        store->SetInt("disableMusic", 1);
+    }
+    // A byte flipped inside the stored text, behind SQLite's back.
+    {
+        std::string bytes = ReadAll(path_);
+        const auto at = bytes.find(std::string(3000, '7'));
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 1500] = '8';
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    // And an integer changed by hand, keeping its old checksum.
+    RunSql(path_,
+           "DROP TRIGGER preferences_stale_crc;"
+           "UPDATE preferences SET value = 0 WHERE key = 'disableMusic';");
+    std::vector<std::string> keys;
+    {
+        log::Capture capture;
+        auto store = PreferenceStore::Open(path_);
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(capture.Contains("'BuildQuicksaves' is damaged"));
+        EXPECT_TRUE(capture.Contains("'disableMusic' is damaged"));
+        EXPECT_FALSE(capture.Contains("'ToLaunch' is damaged"));
+        keys = store->Keys();
+        std::string damagedText;
+        for (const auto& k : keys)
+            if (k.rfind("BuildQuicksaves.damaged-", 0) == 0) damagedText = *store->GetString(k);
+        EXPECT_NE(damagedText, text);
+        EXPECT_EQ(damagedText.size(), text.size());
+        EXPECT_EQ(damagedText, store->GetString("BuildQuicksaves"));
+        EXPECT_EQ(store->GetInt("disableMusic"), 0);
+    }
+    EXPECT_EQ(keys.size(), 5u);
+    log::Capture capture;
+    auto store = PreferenceStore::Open(path_);
+    EXPECT_FALSE(capture.Contains("damaged"));
+    EXPECT_EQ(store->Keys(), keys);
+}
+
+TEST_F(PrefsFileTest, StoresWithoutChecksumsLoadAndOlderWritersLeaveNoFalseDamage) {
+    RunSql(path_,
+           "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+           "INSERT INTO preferences VALUES ('PersistantGameSave', '{}'), ('noDrag', 1);");
+    {
+        log::Capture capture;
+        auto store = PreferenceStore::Open(path_);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetString("PersistantGameSave"), "{}");
+        EXPECT_EQ(store->GetInt("noDrag"), 1);
+        EXPECT_FALSE(capture.Contains("damaged"));
+        store->SetString("PersistantGameSave", "{\"a\":1}");
+    }
+    // A build that knows nothing of checksums writes the way it always did.
+    RunSql(path_,
+           "INSERT INTO preferences (key, value) VALUES ('PersistantGameSave', '{\"b\":2}') "
+           "ON CONFLICT(key) DO UPDATE SET value = excluded.value;"
+           "INSERT INTO preferences (key, value) VALUES ('fresh', 'x');");
+    log::Capture capture;
+    auto store = PreferenceStore::Open(path_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(capture.Contains("damaged"));
+    EXPECT_EQ(store->GetString("PersistantGameSave"), "{\"b\":2}");
+    EXPECT_EQ(store->GetString("fresh"), "x");
+}
+
+// A child process saves in a loop and is killed at a random moment, a hundred times: every
+// reopened store holds one whole flush (text and counter of the same generation) and reports no
+// damage.
+TEST_F(PrefsFileTest, KilledDuringFlushesTheStoreHoldsOneWholeFlush) {
+    constexpr int kKills = 100;
+    std::mt19937 rng(22);
+    int highest = -1;
+    for (int kill = 0; kill < kKills; ++kill) {
+        // The child reports each finished flush, so every kill comes after at least one, at a
+        // random moment of the flushes that follow, however busy the machine is.
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(report[0]);
+            auto store = PreferenceStore::Open(path_);
+            if (!store) _exit(3);
+            const int start = store->GetInt("generation", 0) + 1;
+            for (int g = start;; ++g) {
+                store->SetString("PersistantGameSave", "gen " + std::to_string(g) + " " +
+                                                           std::string(100000, 'a' + g % 26));
+                store->SetInt("generation", g);
+                if (!store->Flush()) _exit(4);
+                const char done = 1;
+                if (write(report[1], &done, 1) != 1) _exit(5);
+            }
+        }
+        close(report[1]);
+        char done = 0;
+        ASSERT_EQ(read(report[0], &done, 1), 1) << "the saving child never flushed";
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
+        ::kill(child, SIGKILL);
+        close(report[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
+
+        log::Capture capture;
+        auto store = PreferenceStore::Open(path_);
+        ASSERT_NE(store, nullptr);
+        ASSERT_FALSE(capture.Contains("damaged")) << "after kill " << kill;
+        ASSERT_FALSE(capture.Contains("unreadable")) << "after kill " << kill;
+        ASSERT_TRUE(MovedAside().empty());
+        const int g = store->GetInt("generation", 0);
+        const std::string text = store->GetString("PersistantGameSave", "");
+        const std::string head = "gen " + std::to_string(g) + " ";
+        ASSERT_EQ(text.substr(0, head.size()), head) << "after kill " << kill;
+        ASSERT_EQ(text.size(), head.size() + 100000);
+        ASSERT_EQ(text.back(), char('a' + g % 26));
+        ASSERT_GT(g, highest) << "each round adds at least its first flush";
+        highest = g;
+    }
+    RecordProperty("generations", highest);
 }
 
 TEST(PrefsMemoryTest, InMemoryStoreHasTheSameRules) {
