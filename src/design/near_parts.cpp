@@ -1,0 +1,88 @@
+#include "design/near_parts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace apo::design {
+namespace {
+
+// Cell coordinates beyond this are not binned (they would overflow); such parts stay loose.
+constexpr double kMaxCell = 1e15;
+
+}  // namespace
+
+NearParts::NearParts(const PartList& parts) : parts_(parts) {
+    for (const auto& p : parts)
+        if (p && p->partData) maxReach_ = std::max(maxReach_, p->partData->Reach());
+    // Two parts closer than the sum of their reaches plus 0.2 lie in neighbouring cells.
+    // A hair wider, so that rounding never widens the search to the next ring of cells.
+    cell_ = (2 * maxReach_ + 0.2f) * 1.001f + 0.001f;
+    if (!(cell_ > 0) || !std::isfinite(cell_)) cell_ = 1;
+    cells_.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const PlacedPart* p = parts[i].get();
+        if (!p || !p->partData) continue;  // FarApart from everything
+        std::int64_t x = 0, y = 0;
+        if (CellOf(*p, x, y))
+            cells_[Key(x, y)].push_back({i, x, y});
+        else
+            loose_.push_back(i);
+    }
+}
+
+std::uint64_t NearParts::Key(std::int64_t x, std::int64_t y) {
+    return (std::uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ std::uint64_t(y);
+}
+
+bool NearParts::CellOf(const PlacedPart& part, std::int64_t& x, std::int64_t& y) const {
+    const double cx = std::floor(double(part.position.x) / cell_);
+    const double cy = std::floor(double(part.position.y) / cell_);
+    if (!(std::fabs(cx) < kMaxCell) || !(std::fabs(cy) < kMaxCell)) return false;
+    x = std::int64_t(cx);
+    y = std::int64_t(cy);
+    return true;
+}
+
+std::vector<std::size_t> NearParts::Candidates(const PlacedPart& part) const {
+    std::vector<std::size_t> out;
+    if (!part.partData) return out;
+    std::int64_t x = 0, y = 0;
+    const double range = std::ceil((double(part.partData->Reach()) + maxReach_ + 0.2) / cell_);
+    if (!CellOf(part, x, y) || !(range <= 64)) {
+        for (std::size_t i = 0; i < parts_.size(); ++i) out.push_back(i);
+        return out;
+    }
+    const auto r = std::int64_t(range);
+    for (std::int64_t dx = -r; dx <= r; ++dx) {
+        for (std::int64_t dy = -r; dy <= r; ++dy) {
+            auto it = cells_.find(Key(x + dx, y + dy));
+            if (it == cells_.end()) continue;
+            // Different cells may share a key: keep only the parts truly in this cell.
+            for (const Binned& b : it->second)
+                if (b.x == x + dx && b.y == y + dy) out.push_back(b.index);
+        }
+    }
+    out.insert(out.end(), loose_.begin(), loose_.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<const PlacedPart*> NearParts::Of(const PlacedPart& part) const {
+    std::vector<const PlacedPart*> near;
+    for (std::size_t i : Candidates(part)) {
+        const PlacedPart* b = parts_[i].get();
+        if (b && b != &part && !PlacedPart::FarApart(part, *b)) near.push_back(b);
+    }
+    return near;
+}
+
+std::vector<std::size_t> NearParts::IndicesNear(std::size_t i) const {
+    std::vector<std::size_t> near;
+    if (i >= parts_.size() || !parts_[i]) return near;
+    const PlacedPart& part = *parts_[i];
+    for (std::size_t j : Candidates(part))
+        if (j != i && parts_[j] && !PlacedPart::FarApart(part, *parts_[j])) near.push_back(j);
+    return near;
+}
+
+}  // namespace apo::design

@@ -1,0 +1,43 @@
+#pragma once
+// The parts of a list near enough to a part to touch or overlap it, found in time that grows with
+// the parts around it instead of the whole list: loading or checking a design of n parts costs n
+// look-ups, not n² pair tests. Parts are binned in square cells as wide as the farthest two parts
+// can reach between them, so only the cells around a part can hold anything not FarApart from it.
+// The list must outlive the index and not change while it is used.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "design/placed_part.h"
+
+namespace apo::design {
+
+class NearParts {
+  public:
+    explicit NearParts(const PartList& parts);
+
+    // The parts of the list that are not FarApart from part, part itself left out, in list
+    // order. part need not be in the list.
+    std::vector<const PlacedPart*> Of(const PlacedPart& part) const;
+    // Indices into the list of the parts not FarApart from the part at index i, in order.
+    std::vector<std::size_t> IndicesNear(std::size_t i) const;
+
+  private:
+    static std::uint64_t Key(std::int64_t x, std::int64_t y);
+    bool CellOf(const PlacedPart& part, std::int64_t& x, std::int64_t& y) const;
+    std::vector<std::size_t> Candidates(const PlacedPart& part) const;
+
+    const PartList& parts_;
+    float cell_ = 1;
+    float maxReach_ = 0;
+    struct Binned {
+        std::size_t index;
+        std::int64_t x, y;
+    };
+    std::unordered_map<std::uint64_t, std::vector<Binned>> cells_;
+    // Parts whose position is no usable number: tested against every part, as before.
+    std::vector<std::size_t> loose_;
+};
+
+}  // namespace apo::design
