@@ -18,20 +18,17 @@ NearParts::NearParts(const PartList& parts) : parts_(parts) {
     // A hair wider, so that rounding never widens the search to the next ring of cells.
     cell_ = (2 * maxReach_ + 0.2f) * 1.001f + 0.001f;
     if (!(cell_ > 0) || !std::isfinite(cell_)) cell_ = 1;
-    cells_.reserve(parts.size());
+    binned_.reserve(parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const PlacedPart* p = parts[i].get();
         if (!p || !p->partData) continue;  // FarApart from everything
         std::int64_t x = 0, y = 0;
         if (CellOf(*p, x, y))
-            cells_[Key(x, y)].push_back({i, x, y});
+            binned_.push_back({y, x, i});
         else
             loose_.push_back(i);
     }
-}
-
-std::uint64_t NearParts::Key(std::int64_t x, std::int64_t y) {
-    return (std::uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ std::uint64_t(y);
+    std::sort(binned_.begin(), binned_.end());
 }
 
 bool NearParts::CellOf(const PlacedPart& part, std::int64_t& x, std::int64_t& y) const {
@@ -53,23 +50,20 @@ std::vector<std::size_t> NearParts::Candidates(const PlacedPart& part) const {
         return out;
     }
     const auto r = std::int64_t(range);
-    for (std::int64_t dx = -r; dx <= r; ++dx) {
-        for (std::int64_t dy = -r; dy <= r; ++dy) {
-            auto it = cells_.find(Key(x + dx, y + dy));
-            if (it == cells_.end()) continue;
-            // Different cells may share a key: keep only the parts truly in this cell.
-            for (const Binned& b : it->second)
-                if (b.x == x + dx && b.y == y + dy) out.push_back(b.index);
-        }
+    for (std::int64_t row = y - r; row <= y + r; ++row) {
+        auto it = std::lower_bound(binned_.begin(), binned_.end(), Binned{row, x - r, 0});
+        for (; it != binned_.end() && it->y == row && it->x <= x + r; ++it)
+            out.push_back(it->index);
     }
     out.insert(out.end(), loose_.begin(), loose_.end());
-    std::sort(out.begin(), out.end());
     return out;
 }
 
 std::vector<const PlacedPart*> NearParts::Of(const PlacedPart& part) const {
     std::vector<const PlacedPart*> near;
-    for (std::size_t i : Candidates(part)) {
+    std::vector<std::size_t> candidates = Candidates(part);
+    std::sort(candidates.begin(), candidates.end());
+    for (std::size_t i : candidates) {
         const PlacedPart* b = parts_[i].get();
         if (b && b != &part && !PlacedPart::FarApart(part, *b)) near.push_back(b);
     }

@@ -6,7 +6,6 @@
 // The list must outlive the index and not change while it is used.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "design/placed_part.h"
@@ -20,22 +19,27 @@ class NearParts {
     // The parts of the list that are not FarApart from part, part itself left out, in list
     // order. part need not be in the list.
     std::vector<const PlacedPart*> Of(const PlacedPart& part) const;
-    // Indices into the list of the parts not FarApart from the part at index i, in order.
+    // Indices into the list of the parts not FarApart from the part at index i, in no
+    // particular order.
     std::vector<std::size_t> IndicesNear(std::size_t i) const;
 
   private:
-    static std::uint64_t Key(std::int64_t x, std::int64_t y);
     bool CellOf(const PlacedPart& part, std::int64_t& x, std::int64_t& y) const;
     std::vector<std::size_t> Candidates(const PlacedPart& part) const;
 
     const PartList& parts_;
     float cell_ = 1;
     float maxReach_ = 0;
+    // The binned parts sorted by cell row, then column, then index: the cells of one row
+    // around a part are one run of this list.
     struct Binned {
+        std::int64_t y, x;
         std::size_t index;
-        std::int64_t x, y;
+        bool operator<(const Binned& o) const {
+            return y != o.y ? y < o.y : x != o.x ? x < o.x : index < o.index;
+        }
     };
-    std::unordered_map<std::uint64_t, std::vector<Binned>> cells_;
+    std::vector<Binned> binned_;
     // Parts whose position is no usable number: tested against every part, as before.
     std::vector<std::size_t> loose_;
 };
