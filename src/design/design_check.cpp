@@ -59,9 +59,10 @@ std::optional<DesignCheck> CheckDesignText(std::string_view text, const PartCata
     check.thrustToWeight = check.mass > 0 ? grid.GetTWR() : 0;
     check.control = grid.HasControlAuthority();
     check.parachute = grid.HasParachute();
-    const NearParts near(grid.parts);
+    const NearParts index(grid.parts);
+    std::vector<std::size_t> near;
     for (std::size_t i = 0; i < grid.parts.size(); ++i)
-        for (std::size_t j : near.IndicesNear(i))
+        for (index.IndicesNear(i, near); std::size_t j : near)
             if (j > i && PlacedPart::IsOverplaing(*grid.parts[i], *grid.parts[j])) ++check.overlaps;
     PartGrid::GetMinMax(grid.parts, check.min, check.max);
     check.launchWarning = WarningName(CheckLaunch(grid));

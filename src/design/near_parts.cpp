@@ -12,8 +12,11 @@ constexpr double kMaxCell = 1e15;
 }  // namespace
 
 NearParts::NearParts(const PartList& parts) : parts_(parts) {
-    for (const auto& p : parts)
-        if (p && p->partData) maxReach_ = std::max(maxReach_, p->partData->Reach());
+    reach_.reserve(parts.size());
+    for (const auto& p : parts) {
+        reach_.push_back(p && p->partData ? p->partData->Reach() : -1.0f);
+        maxReach_ = std::max(maxReach_, reach_.back());
+    }
     // Two parts closer than the sum of their reaches plus 0.2 lie in neighbouring cells.
     // A hair wider, so that rounding never widens the search to the next ring of cells.
     cell_ = (2 * maxReach_ + 0.2f) * 1.001f + 0.001f;
@@ -40,14 +43,14 @@ bool NearParts::CellOf(const PlacedPart& part, std::int64_t& x, std::int64_t& y)
     return true;
 }
 
-std::vector<std::size_t> NearParts::Candidates(const PlacedPart& part) const {
-    std::vector<std::size_t> out;
-    if (!part.partData) return out;
+void NearParts::Candidates(const PlacedPart& part, std::vector<std::size_t>& out) const {
+    out.clear();
+    if (!part.partData) return;
     std::int64_t x = 0, y = 0;
     const double range = std::ceil((double(part.partData->Reach()) + maxReach_ + 0.2) / cell_);
     if (!CellOf(part, x, y) || !(range <= 64)) {
         for (std::size_t i = 0; i < parts_.size(); ++i) out.push_back(i);
-        return out;
+        return;
     }
     const auto r = std::int64_t(range);
     for (std::int64_t row = y - r; row <= y + r; ++row) {
@@ -56,12 +59,12 @@ std::vector<std::size_t> NearParts::Candidates(const PlacedPart& part) const {
             out.push_back(it->index);
     }
     out.insert(out.end(), loose_.begin(), loose_.end());
-    return out;
 }
 
 std::vector<const PlacedPart*> NearParts::Of(const PlacedPart& part) const {
     std::vector<const PlacedPart*> near;
-    std::vector<std::size_t> candidates = Candidates(part);
+    std::vector<std::size_t> candidates;
+    Candidates(part, candidates);
     std::sort(candidates.begin(), candidates.end());
     for (std::size_t i : candidates) {
         const PlacedPart* b = parts_[i].get();
@@ -70,13 +73,20 @@ std::vector<const PlacedPart*> NearParts::Of(const PlacedPart& part) const {
     return near;
 }
 
-std::vector<std::size_t> NearParts::IndicesNear(std::size_t i) const {
-    std::vector<std::size_t> near;
-    if (i >= parts_.size() || !parts_[i]) return near;
-    const PlacedPart& part = *parts_[i];
-    for (std::size_t j : Candidates(part))
-        if (j != i && parts_[j] && !PlacedPart::FarApart(part, *parts_[j])) near.push_back(j);
-    return near;
+void NearParts::IndicesNear(std::size_t i, std::vector<std::size_t>& out) const {
+    out.clear();
+    if (i >= parts_.size() || !parts_[i] || reach_[i] < 0) return;
+    Candidates(*parts_[i], out);
+    // FarApart with the reaches looked up once, in the same arithmetic.
+    const Vec2 at = parts_[i]->position;
+    std::size_t kept = 0;
+    for (std::size_t j : out) {
+        if (j == i || reach_[j] < 0) continue;
+        const float reach = reach_[i] + reach_[j] + 0.2f;
+        if ((at - parts_[j]->position).SqrLength() > reach * reach) continue;
+        out[kept++] = j;
+    }
+    out.resize(kept);
 }
 
 }  // namespace apo::design

@@ -20,16 +20,17 @@ class NearParts {
     // order. part need not be in the list.
     std::vector<const PlacedPart*> Of(const PlacedPart& part) const;
     // Indices into the list of the parts not FarApart from the part at index i, in no
-    // particular order.
-    std::vector<std::size_t> IndicesNear(std::size_t i) const;
+    // particular order, into out (emptied first; reused between calls to spare allocations).
+    void IndicesNear(std::size_t i, std::vector<std::size_t>& out) const;
 
   private:
     bool CellOf(const PlacedPart& part, std::int64_t& x, std::int64_t& y) const;
-    std::vector<std::size_t> Candidates(const PlacedPart& part) const;
+    void Candidates(const PlacedPart& part, std::vector<std::size_t>& out) const;
 
     const PartList& parts_;
     float cell_ = 1;
     float maxReach_ = 0;
+    std::vector<float> reach_;  // each part's Reach(), -1 without definition
     // The binned parts sorted by cell row, then column, then index: the cells of one row
     // around a part are one run of this list.
     struct Binned {

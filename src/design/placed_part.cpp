@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "design/near_parts.h"
 #include "design/utility.h"
@@ -153,25 +154,57 @@ void PlacedPart::UpdateConnectedNear(const std::vector<const PlacedPart*>& near)
 
 void PlacedPart::UpdateAllConnected(const PartList& parts) {
     const NearParts index(parts);
-    // Each part's surfaces on the grid, computed once: surfaces[first[i]..first[i + 1]).
+    // Each part's surfaces on the grid, computed once: surfaces[first[i]..first[i + 1]), and
+    // the box around them.
     std::vector<GridSurface> surfaces;
     std::vector<std::size_t> first;
+    struct Box {
+        Vec2 lo, hi;
+        bool usable = false;  // false: a coordinate is no finite number, never "apart"
+    };
+    std::vector<Box> boxes;
     first.reserve(parts.size() + 1);
+    boxes.reserve(parts.size());
     for (const auto& p : parts) {
         first.push_back(surfaces.size());
         if (p && p->partData) AddOnGrid(*p, surfaces);
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        Box box{{inf, inf}, {-inf, -inf}, true};  // no surface: apart from everything
+        for (std::size_t s = first.back(); s < surfaces.size(); ++s) {
+            for (Vec2 c : {surfaces[s].start, surfaces[s].end}) {
+                box.usable = box.usable && IsFinite(c);
+                box.lo = {std::min(box.lo.x, c.x), std::min(box.lo.y, c.y)};
+                box.hi = {std::max(box.hi.x, c.x), std::max(box.hi.y, c.y)};
+            }
+        }
+        boxes.push_back(box);
     }
     first.push_back(surfaces.size());
+    // Two surfaces attach only on one line (0.1 apart at most) and along a shared stretch, so
+    // parts whose surface boxes are further apart than that have nothing to attach (0.2: well
+    // clear of rounding at any coordinate a design may hold).
+    const auto apart = [&](std::size_t i, std::size_t j) {
+        const Box& a = boxes[i];
+        const Box& b = boxes[j];
+        if (!a.usable || !b.usable) return false;
+        return b.lo.x > a.hi.x + 0.2f || a.lo.x > b.hi.x + 0.2f || b.lo.y > a.hi.y + 0.2f ||
+               a.lo.y > b.hi.y + 0.2f;
+    };
+    std::vector<std::size_t> near;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         PlacedPart* part = parts[i].get();
         if (!part || !part->partIcon || !part->partData) continue;
-        const std::vector<std::size_t> near = index.IndicesNear(i);
+        index.IndicesNear(i, near);
+        near.erase(
+            std::remove_if(near.begin(), near.end(), [&](std::size_t j) { return apart(i, j); }),
+            near.end());
         for (std::size_t s = first[i]; s < first[i + 1]; ++s) {
-            float sum = 0;
-            for (std::size_t j : near)
-                for (std::size_t t = first[j]; t < first[j + 1]; ++t)
-                    sum += std::max(0.0f, Connect(surfaces[s], surfaces[t]));
-            part->ShowSurface(int(s - first[i]), sum > 0);
+            // Only whether any length attaches matters, and every length counts as >= 0.
+            bool attached = false;
+            for (std::size_t k = 0; k < near.size() && !attached; ++k)
+                for (std::size_t t = first[near[k]]; t < first[near[k] + 1] && !attached; ++t)
+                    attached = Connect(surfaces[s], surfaces[t]) > 0;
+            part->ShowSurface(int(s - first[i]), attached);
         }
     }
 }
