@@ -39,7 +39,7 @@ void BM_LoadBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(grid.parts.data());
     }
 }
-BENCHMARK(BM_LoadBuild)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBuild)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ParseDesign(benchmark::State& state) {
     const std::string text = TankWall(int(state.range(0))).ToJsonText();
@@ -52,7 +52,7 @@ void BM_DesignCheck(benchmark::State& state) {
     const std::string text = TankWall(int(state.range(0))).ToJsonText();
     for (auto _ : state) benchmark::DoNotOptimize(CheckDesignText(text, Catalogue(), nullptr));
 }
-BENCHMARK(BM_DesignCheck)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignCheck)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // One drop (with its undo snapshot) onto a grid that already holds n parts.
 void BM_PlacePart(benchmark::State& state) {

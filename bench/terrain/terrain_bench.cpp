@@ -117,6 +117,55 @@ BENCHMARK(BM_SlowestFrameSkimmingTheGround)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// A craft flying low, out and back over the same 40 km of ground, so that chunks merge behind it
+// and split again on the way back: the chunk work of one round trip (80 s of frames) with the
+// rows kept (1) and with every row computed from the noise (0), the earlier behaviour.
+void BM_FrameFlyingBackAndForth(benchmark::State& state) {
+    const Content& c = Load();
+    apo::terrain::BodyTerrain terrain(*c.terrain);
+    terrain.Rows().SetBudget(0);
+    if (state.range(0)) terrain.Rows().SetBudget(apo::terrain::RowCache::kDefaultBudgetPoints);
+    apo::physics::World world;
+    ChunkSet set(&world);
+    set.LoadBaseChuncks(terrain, false);
+    const double R = c.earth->radius, span = 40000 / R * 180 / M_PI, dt = 1.0 / 60;
+    const double step = 1000 * dt / R * 180 / M_PI;  // 1 km/s
+    double angle = 60, direction = 1;
+    // The chunk work of a frame (splits, merges, their rows, meshes and colliders) is timed; the
+    // physics step that files the new colliders, as every game frame has, is not.
+    auto frame = [&] {
+        const double a = angle * M_PI / 180, r = R + terrain.GetTerrainSampleAtAngle(angle) + 200;
+        const ChunkSet::Craft craft{
+            ChunkSet::Craft::State::RealTime, {std::cos(a) * r, std::sin(a) * r, 0}, {0, 0, 0}};
+        set.AddDistanceMoved(1000 * dt);
+        const auto start = std::chrono::steady_clock::now();
+        set.UpdateChuncksLoading(std::span(&craft, 1), dt);
+        const auto end = std::chrono::steady_clock::now();
+        world.Step(0.02f);
+        angle += direction * step;
+        if (angle > 60 + span || angle < 60) direction = -direction;
+        return std::chrono::duration<double>(end - start).count();
+    };
+    // One round trip first, so the measured ones fly over ground seen before.
+    const int frames = int(2 * span / step) + 2;
+    for (int f = 0; f < frames; ++f) frame();
+    const auto misses = terrain.Rows().Misses(), hits = terrain.Rows().Hits();
+    for (auto _ : state) {
+        double busy = 0;
+        for (int f = 0; f < frames; ++f) busy += frame();
+        state.SetIterationTime(busy);
+    }
+    const double trips = double(state.iterations());
+    state.counters["frames"] = frames;
+    state.counters["rowsBuiltPerTrip"] = double(terrain.Rows().Misses() - misses) / trips;
+    state.counters["rowsKeptPerTrip"] = double(terrain.Rows().Hits() - hits) / trips;
+}
+BENCHMARK(BM_FrameFlyingBackAndForth)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 class Scene : public apo::terrain::PlanetHost {
   public:
     apo::terrain::PlanetManager* manager = nullptr;

@@ -4,6 +4,7 @@
 
 #include "design/build_save.h"
 #include "design/launch_check.h"
+#include "design/near_parts.h"
 #include "design/part_grid.h"
 
 namespace apo::design {
@@ -58,9 +59,11 @@ std::optional<DesignCheck> CheckDesignText(std::string_view text, const PartCata
     check.thrustToWeight = check.mass > 0 ? grid.GetTWR() : 0;
     check.control = grid.HasControlAuthority();
     check.parachute = grid.HasParachute();
+    const NearParts index(grid.parts);
+    std::vector<std::size_t> near;
     for (std::size_t i = 0; i < grid.parts.size(); ++i)
-        for (std::size_t j = i + 1; j < grid.parts.size(); ++j)
-            if (PlacedPart::IsOverplaing(*grid.parts[i], *grid.parts[j])) ++check.overlaps;
+        for (index.IndicesNear(i, near); std::size_t j : near)
+            if (j > i && PlacedPart::IsOverplaing(*grid.parts[i], *grid.parts[j])) ++check.overlaps;
     PartGrid::GetMinMax(grid.parts, check.min, check.max);
     check.launchWarning = WarningName(CheckLaunch(grid));
     return check;

@@ -203,7 +203,7 @@ void PartGrid::UpdateInactive() {
 
 void PartGrid::UpdateAllConnections() {
     static const PartList none;
-    for (const auto& p : parts) p->UpdateConnected(parts);
+    PlacedPart::UpdateAllConnected(parts);
     for (const auto& p : inactiveParts) p->UpdateConnected(none);
 }
 

@@ -52,11 +52,17 @@ class PlacedPart {
 
     // With an icon: UpdateSuraface for each attachment surface in order.
     void UpdateConnected(const PartList& parts);
+    // The same given the parts not FarApart from this one, in list order (see NearParts).
+    void UpdateConnectedNear(const std::vector<const PlacedPart*>& near);
+    // UpdateConnected for every part of the list against the others, in time linear in their
+    // number.
+    static void UpdateAllConnected(const PartList& parts);
     // Shows or hides the attachment sprites of surface surfaceA given the parts around.
     void UpdateSuraface(int surfaceA, const PartList& parts);
 
   private:
     void UpdateSuraface(int surfaceA, const std::vector<const PlacedPart*>& near);
+    void ShowSurface(int surfaceA, bool attached);
 };
 
 }  // namespace apo::design

@@ -151,7 +151,7 @@ double BodyTerrain::GetTerrainSampleAtAngle(double angleDeg) const {
 }
 
 TerrainPoints BodyTerrain::GetTerrainPoints(double from, double size, double LOD, bool offset,
-                                            orbits::Double3* origin) const {
+                                            orbits::Double3* origin, double* nextRadius) const {
     const double wanted = size * LOD;
     int count = 0;
     if (std::isfinite(wanted) && wanted >= 1) {
@@ -159,17 +159,34 @@ TerrainPoints BodyTerrain::GetTerrainPoints(double from, double size, double LOD
     }
     if (!std::isfinite(from)) from = 0;
     if (!std::isfinite(LOD) || !(LOD > 0)) LOD = 1;
+    if (const RowCache::Row* kept = rows_.Find(from, count, LOD, offset)) {
+        if (origin) *origin = kept->origin;
+        if (nextRadius) *nextRadius = kept->nextRadius;
+        return kept->points;
+    }
+    RowCache::Row built;
+    built.points = BuildTerrainPoints(from, count, LOD, offset, built.origin, built.nextRadius);
+    if (origin) *origin = built.origin;
+    if (nextRadius) *nextRadius = built.nextRadius;
+    TerrainPoints row = built.points;
+    rows_.Put(from, count, LOD, offset, std::move(built));
+    return row;
+}
+
+TerrainPoints BodyTerrain::BuildTerrainPoints(double from, int count, double LOD, bool offset,
+                                              orbits::Double3& origin, double& nextRadius) const {
     TerrainPoints row(count + 2);
     const double turn = 2 * std::numbers::pi;
     const double startAngle = turn * from / length_;
     const std::vector<double> r = GetTerrainSamples(from, LOD, count + 2, true);
+    nextRadius = r.back();
 
     double ox = 0, oy = 0;
     if (offset) {
         ox = std::trunc(std::cos(startAngle) * radius_ / 1000) * 1000;
         oy = std::trunc(std::sin(startAngle) * radius_ / 1000) * 1000;
     }
-    if (origin) *origin = {ox, oy, 0};
+    origin = {ox, oy, 0};
 
     for (int i = 0; i <= count; ++i) {
         // The angle of the very position that was sampled, so mesh, collider and the height

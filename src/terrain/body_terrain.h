@@ -1,5 +1,6 @@
 #pragma once
-// Heights of one body's surface, sampled on demand and never stored. Angles are degrees,
+// Heights of one body's surface, sampled on demand; the vertex rows of chunks are kept (see
+// RowCache) so a chunk built again costs no noise. Angles are degrees,
 // positions along the surface are height-map units (N of them per turn), heights metres.
 // Everything is deterministic: the same body and position always give the same height, and
 // the surface closes seamlessly where the turn starts again.
@@ -9,6 +10,7 @@
 
 #include "orbits/double3.h"
 #include "platform/noise/color_gradient.h"
+#include "terrain/row_cache.h"
 #include "terrain/terrain_data.h"
 #include "terrain/terrain_points.h"
 
@@ -35,9 +37,14 @@ class BodyTerrain {
     double GetTerrainSampleAtAngle(double angleDeg) const;
     // The vertex row of a chunk from `from` over `size` units at LOD samples per unit. With
     // offset the points are relative to a 1 km grid point near the chunk's start (returned in
-    // *origin when given), so they stay precise in single precision.
+    // *origin when given), so they stay precise in single precision. *nextRadius, when given,
+    // is the radius one sample past the row's last point (where the next chunk's row goes on).
     TerrainPoints GetTerrainPoints(double from, double size, double LOD, bool offset,
-                                   orbits::Double3* origin = nullptr) const;
+                                   orbits::Double3* origin = nullptr,
+                                   double* nextRadius = nullptr) const;
+    // The rows GetTerrainPoints keeps: its budget, and its hit and miss counts.
+    RowCache& Rows() const { return rows_; }
+
     // Rough upper bound of the terrain height from the layer data.
     double GetMaxTerrainHeight() const;
 
@@ -45,6 +52,8 @@ class BodyTerrain {
     static constexpr int kMaxRowPoints = 1 << 20;
 
   private:
+    TerrainPoints BuildTerrainPoints(double from, int count, double LOD, bool offset,
+                                     orbits::Double3& origin, double& nextRadius) const;
     struct Component {
         int period = 1;  // whole noise cells per turn
         int variant = 0;
@@ -59,6 +68,7 @@ class BodyTerrain {
     int length_;
     std::vector<std::vector<Component>> components_;  // per Perlin layer
     Component texComponent_;
+    mutable RowCache rows_;
 };
 
 // The 30 x 1 strip of atmosphere colours: pixel i is the gradient at 1 - (i / 30)^2, so pixel

@@ -67,7 +67,8 @@ Chunk::Chunk(const BodyTerrain& body, double from_, double size_, int LODId_, bo
     const double top = body.Radius() + d.maxTerrainHeight;
     topPosition = {std::cos(middle) * top, std::sin(middle) * top, 0};
 
-    TerrainPoints points = body.GetTerrainPoints(from, size, level.LOD, offset, &origin);
+    double r = 0;
+    TerrainPoints points = body.GetTerrainPoints(from, size, level.LOD, offset, &origin, &r);
     std::vector<int> indices = GenerateIndices(static_cast<int>(points.points.size()));
     GenerateMesh(chunckNode, points, std::move(indices), from,
                  1.0f / static_cast<float>(level.LOD * n), 1.0f / static_cast<float>(level.LOD),
@@ -78,8 +79,8 @@ Chunk::Chunk(const BodyTerrain& body, double from_, double size_, int LODId_, bo
         colliderPoints_.push_back(points.points[i].XY());
     // One more point, the next chunk's second: the joint vertex is then inside this chain,
     // where the physics engine handles it, and nothing slips through between two chunks.
+    // Its radius was sampled with the row, at this very position.
     const double next = from + static_cast<double>(points.points.size() - 1) / level.LOD;
-    const double r = body.GetTerrainSamples(next, 1, 1, true)[0];
     const double theta = 2 * std::numbers::pi * next / n;
     colliderPoints_.push_back({static_cast<float>(std::cos(theta) * r - origin.x),
                                static_cast<float>(std::sin(theta) * r - origin.y)});

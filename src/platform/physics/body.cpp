@@ -30,10 +30,10 @@ b2BodyType ToB2(Body::Type t) {
 // Area, first and second moments of area of shapes at unit density, summed in double.
 struct ShapeSums {
     double area = 0, mx = 0, my = 0, originInertia = 0;
-    void Add(const std::vector<b2Fixture*>& shapes) {
-        for (b2Fixture* f : shapes) {
+    void Add(const std::vector<std::unique_ptr<b2Shape>>& shapes) {
+        for (const auto& shape : shapes) {
             b2MassData md;
-            f->GetShape()->ComputeMass(&md, 1.0f);
+            shape->ComputeMass(&md, 1.0f);
             area += md.mass;
             mx += double(md.mass) * md.center.x;
             my += double(md.mass) * md.center.y;
@@ -51,10 +51,14 @@ void ApplyFilter(b2Fixture* f, const Collider& c) {
 
 }  // namespace
 
+Fixture::Fixture(Body* body, Collider collider) : body_(body), collider_(std::move(collider)) {}
+Fixture::~Fixture() = default;
+
 void Fixture::SetFilter(std::uint16_t category, std::uint16_t mask) {
     collider_.category = category;
     collider_.mask = mask;
     for (b2Fixture* f : shapes_) ApplyFilter(f, collider_);
+    body_->UpdateReach();
 }
 
 void Fixture::SetSensor(bool sensor) {
@@ -64,7 +68,7 @@ void Fixture::SetSensor(bool sensor) {
 
 Fixture::AreaMoments Fixture::ComputeAreaMoments() const {
     ShapeSums sums;
-    sums.Add(shapes_);
+    sums.Add(geometry_);
     AreaMoments m;
     m.area = float(sums.area);
     if (sums.area > 0) m.centroid = {float(sums.mx / sums.area), float(sums.my / sums.area)};
@@ -81,7 +85,17 @@ Fixture* Body::AddCollider(const Collider& collider) {
         return nullptr;
     }
     auto fixture = std::unique_ptr<Fixture>(new Fixture(this, collider));
-    for (const auto& shape : built.shapes) {
+    fixture->geometry_ = std::move(built.shapes);
+    if (!parked_) CreateShapes(*fixture);
+    fixtures_.push_back(std::move(fixture));
+    UpdateReach();
+    ApplyOwnMass();
+    return fixtures_.back().get();
+}
+
+void Body::CreateShapes(Fixture& fixture) {
+    const Collider& collider = fixture.collider_;
+    for (const auto& shape : fixture.geometry_) {
         b2FixtureDef def;
         def.shape = shape.get();
         def.density = 0;  // the body's mass comes from SetMassData
@@ -90,17 +104,65 @@ Fixture* Body::AddCollider(const Collider& collider) {
         def.isSensor = collider.sensor;
         def.filter.categoryBits = collider.category;
         def.filter.maskBits = collider.mask;
-        def.userData.pointer = reinterpret_cast<std::uintptr_t>(fixture.get());
-        fixture->shapes_.push_back(body_->CreateFixture(&def));
+        def.userData.pointer = reinterpret_cast<std::uintptr_t>(&fixture);
+        fixture.shapes_.push_back(body_->CreateFixture(&def));
     }
-    fixtures_.push_back(std::move(fixture));
-    ApplyOwnMass();
-    return fixtures_.back().get();
 }
 
 void Body::DestroyShapes(Fixture& fixture) {
     for (b2Fixture* f : fixture.shapes_) body_->DestroyFixture(f);
     fixture.shapes_.clear();
+}
+
+void Body::Park() {
+    if (parked_) return;
+    parked_ = true;
+    // Removing a fixture makes the engine recompute the mass from densities and shift the
+    // velocity with the centre; put our own mass and the exact motion back.
+    const b2Vec2 v = body_->GetLinearVelocity();
+    const float w = body_->GetAngularVelocity();
+    for (auto& fixture : fixtures_) DestroyShapes(*fixture);
+    ApplyOwnMass();
+    body_->SetLinearVelocity(v);
+    body_->SetAngularVelocity(w);
+}
+
+void Body::Unpark() {
+    if (!parked_) return;
+    parked_ = false;
+    clearSteps_ = 0;
+    for (auto& fixture : fixtures_)
+        if (fixture->alive_) CreateShapes(*fixture);
+}
+
+void Body::UpdateReach() {
+    b2AABB bounds;
+    bool any = false;
+    std::uint16_t categories = 0, masks = 0;
+    b2Transform identity;
+    identity.SetIdentity();
+    for (const auto& fixture : fixtures_) {
+        if (!fixture->alive_) continue;
+        categories |= fixture->collider_.category;
+        masks |= fixture->collider_.mask;
+        for (const auto& shape : fixture->geometry_) {
+            for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+                b2AABB box;
+                shape->ComputeAABB(&box, identity, child);
+                if (any) {
+                    bounds.Combine(box);
+                } else {
+                    bounds = box;
+                }
+                any = true;
+            }
+        }
+    }
+    const b2Vec2 center = any ? bounds.GetCenter() : b2Vec2_zero;
+    reachCenter_ = {center.x, center.y};
+    reach_ = any ? bounds.GetExtents().Length() : 0;
+    categories_ = categories;
+    masks_ = masks;
 }
 
 void Body::RemoveCollider(Fixture* fixture) {
@@ -115,6 +177,7 @@ void Body::RemoveCollider(Fixture* fixture) {
     }
     DestroyShapes(**it);
     fixtures_.erase(it);
+    UpdateReach();
     ApplyOwnMass();
 }
 
@@ -131,6 +194,7 @@ Body::Type Body::GetType() const {
 }
 
 void Body::SetType(Type type) {
+    if (type == Type::Static) Unpark();  // the still ground is always in the broad phase
     body_->SetType(ToB2(type));
     ApplyOwnMass();
 }
@@ -233,7 +297,7 @@ void Body::ApplyOwnMass() {
         // Shape areas give the mass distribution's form; scaled to the body's mass.
         ShapeSums sums;
         for (const auto& fixture : fixtures_)
-            if (fixture->alive_) sums.Add(fixture->shapes_);
+            if (fixture->alive_) sums.Add(fixture->geometry_);
         if (sums.area > 1e-9) {
             const double s = mass_ / sums.area;
             const double cx = sums.mx / sums.area, cy = sums.my / sums.area;

@@ -6,6 +6,7 @@
 // through every fixture or type change (the engine would otherwise recompute them from shape
 // densities). The rotational inertia follows from the colliders' areas scaled to that mass.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,13 +72,23 @@ class Body {
     void ApplyForceToCenter(Vec2 force);
     void ApplyTorque(float torque);  // kN·m
 
+    // True while the world keeps this body's colliders out of the engine's broad phase because
+    // nothing can reach them within the coming step (see World::Step).
+    bool Parked() const { return parked_; }
+
     void* userData = nullptr;
 
   private:
     friend class World;
+    friend class Fixture;
     Body(World* world, b2Body* body) : world_(world), body_(body) {}
     void ApplyOwnMass();
     void DestroyShapes(Fixture& fixture);
+    void CreateShapes(Fixture& fixture);
+    // Takes every collider out of the broad phase, or puts them back; mass and motion stay.
+    void Park();
+    void Unpark();
+    void UpdateReach();
 
     World* world_;
     b2Body* body_;
@@ -86,6 +97,12 @@ class Body {
     Vec2 localCenter_;
     std::optional<float> inertia_;
     bool holdMass_ = false;
+    bool parked_ = false;
+    int clearSteps_ = 0;  // steps in a row with nothing in reach
+    // A circle in the body frame holding every collider, and their filter bits together.
+    Vec2 reachCenter_;
+    float reach_ = 0;
+    std::uint16_t categories_ = 0, masks_ = 0;
 };
 
 }  // namespace apo::physics

@@ -3,11 +3,13 @@
 // fixture, so callers always see one fixture per collider they added.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/physics/collider.h"
 
 class b2Fixture;
+class b2Shape;
 
 namespace apo::physics {
 
@@ -15,6 +17,7 @@ class Body;
 
 class Fixture {
   public:
+    ~Fixture();
     Body& GetBody() const { return *body_; }
     const Collider& GetCollider() const { return collider_; }
     void* UserData() const { return collider_.userData; }
@@ -38,10 +41,13 @@ class Fixture {
   private:
     friend class Body;
     friend class World;
-    Fixture(Body* body, Collider collider) : body_(body), collider_(std::move(collider)) {}
+    Fixture(Body* body, Collider collider);
 
     Body* body_;
     Collider collider_;
+    // The engine shapes, kept while the body is out of the broad phase (see World).
+    std::vector<std::unique_ptr<b2Shape>> geometry_;
+    // Their engine fixtures; empty while the body is parked.
     std::vector<b2Fixture*> shapes_;
     bool alive_ = true;
 };

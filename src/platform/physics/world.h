@@ -5,6 +5,14 @@
 // The engine moves a body at most 2 m per solver step and clips its velocity to that. A step is
 // therefore cut into sub-steps short enough for the fastest body, so scene speeds far beyond
 // 100 m/s pass unchanged. Forces applied before Step act over the whole step.
+//
+// Colliders cost broad-phase work on every sub-step even when nothing is near them, which
+// grows with a craft's parts and speed. So at the start of every Step a moving body with nothing
+// it could touch within reach of the coming step (its own travel, the fastest body's travel
+// and a metre more) is parked: its colliders leave the broad phase and it flies on its mass
+// alone. It is put back before the first sub-step in which anything comes that near, and is
+// parked again only after a run of steps with nothing within twice that distance. Motion does
+// not change either way; ray casts see parked colliders as well.
 
 #include <cstdint>
 #include <functional>
@@ -66,6 +74,7 @@ class World : public engine::PhysicsHook {
     friend class Body;
     class Listener;
     int SubStepsFor(float dt) const;
+    void UpdateParking(float dt);
     void Deliver();
     void FinishDeferred();
 
@@ -79,6 +88,12 @@ class World : public engine::PhysicsHook {
     std::vector<Body*> deadBodies_;
     std::vector<Fixture*> deadFixtures_;
     int lastSubSteps_ = 0;
+    struct Mover {
+        Body* body;
+        float minX, minY, maxX, maxY;
+        bool near;
+    };
+    std::vector<Mover> movers_;
 };
 
 }  // namespace apo::physics
