@@ -277,7 +277,41 @@ Vec2 Build::GetAutoCorrect(Vec2 partPos, int fingerId) const {
     const Vec2 offset = partPos - rounded;
     if (buildGrid.Overlap(HeldAt(*h, rounded)))
         rounded = GetAutoCorrectForOverlaping(rounded, offset, fingerId);
-    return GetAutoCorrectForSnap(rounded, fingerId);
+    return GetAutoCorrectForAttachment(GetAutoCorrectForSnap(rounded, fingerId), partPos, fingerId);
+}
+
+Vec2 Build::GetAutoCorrectForAttachment(Vec2 partPos, Vec2 fingerPos, int fingerId) const {
+    const HoldingPart* h = Held(fingerId);
+    if (!h || buildGrid.parts.empty() || ConnectedSurface(partPos, fingerId) > 0) return partPos;
+    // Where a snap point of the same type is in reach, its authored pull (or refusal) holds.
+    const Vec2 gridPos = partPos - buildGrid.gridPosition;
+    for (const PartData::SnapPoint& a : h->part->partData->snapPoints) {
+        const Vec2 pa = gridPos + h->part->orientation.Apply(a.position);
+        for (const auto& b : buildGrid.parts) {
+            if (!b || !b->partData) continue;
+            for (const PartData::SnapPoint& sp : b->partData->snapPoints) {
+                const Vec2 d = pa - (b->position + b->orientation.Apply(sp.position));
+                if (sp.type == a.type && std::fabs(d.x) <= 0.51f && std::fabs(d.y) <= 0.51f)
+                    return partPos;
+            }
+        }
+    }
+    // A part dropped a hair beside another would touch nothing: half a unit closer, where it
+    // attaches without overlapping, it holds. The step nearest the finger wins.
+    const Vec2 steps[] = {{0, -0.5f}, {0, 0.5f}, {-0.5f, 0}, {0.5f, 0}};
+    std::optional<Vec2> best;
+    float bestDistance = 0;
+    for (const Vec2 step : steps) {
+        const Vec2 candidate = partPos + step;
+        if (buildGrid.Overlap(HeldAt(*h, candidate)) || ConnectedSurface(candidate, fingerId) <= 0)
+            continue;
+        const float distance = (candidate - fingerPos).SqrLength();
+        if (!best || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best.value_or(partPos);
 }
 
 bool Build::TryCorrect(Vec2 partPosRounded, Vec2 change, int fingerId) const {
