@@ -149,6 +149,7 @@ void Build::FrameUpdate(float horizontalAxis, float frameTime) {
 void Build::OnTouchStart(int fingerId, Vec2 touchPosWorld) {
     if (!game::Touch::IsTracked(fingerId) || !IsFinite(touchPosWorld)) return;
     spent_[static_cast<std::size_t>(fingerId)] = false;
+    touchStart_[static_cast<std::size_t>(fingerId)] = touchPosWorld;
     const Vec2 p =
         Utility::ToDepth(Vec3(touchPosWorld, 0), settings.pickMenuDistance, camera.position);
     if (const PickPartGrid::Button* button = pickGrid.PointCastButtons(p)) {
@@ -180,6 +181,7 @@ void Build::TryTakePart(int fingerId, Vec2 touchPosWorld) {
         slot.reset();
         return;
     }
+    selected_ = nullptr;
     LoadHoldingIcon(fingerId, touchPosWorld);
     FixOrientation();
 
@@ -241,10 +243,14 @@ void Build::OnTouchEnd(int fingerId, Vec2 touchPosWorld) {
             else
                 h->FlipX();
         }
-        buildGrid.PlacePart(
+        auto placed =
             std::make_unique<PlacedPart>(nullptr, corrected - buildGrid.gridPosition,
-                                         h->part->orientation.DeepCopy(), h->part->partData),
-            true);
+                                         h->part->orientation.DeepCopy(), h->part->partData);
+        const PlacedPart* placedPart = placed.get();
+        buildGrid.PlacePart(std::move(placed), true);
+        // A part lifted off the grid and put down without a drag is a tap: it is selected.
+        const Vec2 moved = touchPosWorld - touchStart_[f];
+        if (fromGrid_[f] && moved.SqrLength() < 0.3f * 0.3f) selected_ = placedPart;
     }
     holdingParts[f].reset();
     fromGrid_[f] = false;
@@ -395,6 +401,44 @@ void Build::FixOrientation() {
     }
 }
 
+const PlacedPart* Build::Selected() const {
+    if (!selected_) return nullptr;
+    for (const auto& p : buildGrid.parts)
+        if (p.get() == selected_) return selected_;
+    return nullptr;
+}
+
+bool Build::TurnSelected(void (Orientation::*turn)()) {
+    const PlacedPart* chosen = Selected();
+    if (!chosen || !chosen->partData) return false;
+    PlacedPart* part = nullptr;
+    for (auto& p : buildGrid.parts)
+        if (p.get() == chosen) part = p.get();
+    Orientation turned = part->orientation.DeepCopy();
+    (turned.*turn)();
+    // About the part's pivot, back on whole half units.
+    const Vec2 pivot = part->position + part->orientation.Apply(part->partData->centerOfRotation);
+    const Vec2 position =
+        Utility::RoundToHalf(pivot - turned.Apply(part->partData->centerOfRotation));
+    PlacedPart trial(nullptr, position, turned.DeepCopy(), part->partData);
+    buildGrid.ClampToLimits(trial);
+    for (const auto& other : buildGrid.parts)
+        if (other.get() != part && PlacedPart::IsOverplaing(*other, trial)) {
+            log::Info("build: the selected part cannot turn there, it would overlap");
+            return false;
+        }
+    buildGrid.CreateUndoSave();
+    part->orientation = trial.orientation.DeepCopy();
+    part->position = trial.position;
+    if (part->partIcon) {
+        part->partIcon->position = part->position;
+        part->partIcon->orientation = part->orientation;
+    }
+    buildGrid.UpdateAllConnections();
+    if (clickSound) clickSound(0.6f);
+    return true;
+}
+
 void Build::Rotate90() {
     bool any = false;
     for (int f = 0; f < game::Touch::kFingers; ++f)
@@ -404,6 +448,10 @@ void Build::Rotate90() {
         }
     if (any) {
         FixOrientation();
+        return;
+    }
+    if (Selected()) {
+        TurnSelected(&Orientation::Rotate90);
         return;
     }
     pickGrid.orientation.Rotate90();
@@ -421,6 +469,10 @@ void Build::FlipX() {
         FixOrientation();
         return;
     }
+    if (Selected()) {
+        TurnSelected(&Orientation::FlipX);
+        return;
+    }
     pickGrid.orientation.FlipX();
     pickGrid.LoadIcons();
 }
@@ -436,6 +488,10 @@ void Build::FlipY() {
         FixOrientation();
         return;
     }
+    if (Selected()) {
+        TurnSelected(&Orientation::FlipY);
+        return;
+    }
     pickGrid.orientation.FlipY();
     pickGrid.LoadIcons();
 }
@@ -443,6 +499,7 @@ void Build::FlipY() {
 // ---------------------------------------------------------------------------------- undo
 
 void Build::Undo() {
+    selected_ = nullptr;
     // A part lifted off the grid is still in the snapshot: let go of it, or the undo would
     // bring it back while the finger keeps a second copy.
     for (std::size_t f = 0; f < holdingParts.size(); ++f) {
@@ -455,6 +512,7 @@ void Build::Undo() {
 }
 
 void Build::ClearBuildSpace() {
+    selected_ = nullptr;
     buildGrid.ClearBuildSpace();
 }
 
@@ -542,6 +600,7 @@ std::string Build::GetBuildJson(std::string_view name) const {
 void Build::LoadSave(const BuildSave& buildSaveToLoad) {
     // Held parts belong to the design being replaced.
     ReleaseAll();
+    selected_ = nullptr;
     buildGrid.DeleteAllIcons();
     camera.position = buildSaveToLoad.cameraPosition;
     PartList parts = BuildSave::PlacedPartSave::FromSave(buildSaveToLoad.parts, partDatabase);

@@ -99,10 +99,19 @@ class Build : public game::TouchReceiver {
     bool IsHolding(int fingerId) const override;
     void MoveCamera(Vec3 delta) override;
 
-    // Bound to controls.
+    // Bound to controls. They turn the held parts; with none held, the selected placed part
+    // (turned about its pivot, refused where it would overlap); else the picker's icons.
     void Rotate90();
     void FlipX();
     void FlipY();
+
+    // The placed part last tapped (lifted and put back where it was), or none. Taking another
+    // part, undoing, clearing or loading a design lets it go.
+    const PlacedPart* Selected() const;
+    void Deselect() { selected_ = nullptr; }
+    // Turns the selected part with turn (Orientation::Rotate90, FlipX or FlipY); false, with the
+    // part unchanged, when none is selected or it would overlap another part.
+    bool TurnSelected(void (Orientation::*turn)());
     void Launch();
     void ExitBuildScene();
     void Undo();
@@ -163,6 +172,9 @@ class Build : public game::TouchReceiver {
     std::array<bool, game::Touch::kFingers> fromGrid_{};
     // The finger's part was released under it; it does nothing until lifted.
     std::array<bool, game::Touch::kFingers> spent_{};
+    // Where each finger touched down (world), to tell a tap from a drag.
+    std::array<Vec2, game::Touch::kFingers> touchStart_{};
+    const PlacedPart* selected_ = nullptr;
 };
 
 }  // namespace apo::design

@@ -179,6 +179,33 @@ void DrawGridParts(render::DrawList& list, const Build& b) {
     }
 }
 
+// A frame around the selected part's areas.
+void DrawSelection(render::DrawList& list, const Build& b) {
+    const PlacedPart* part = b.Selected();
+    if (!part || !part->partData || part->partData->areas.empty()) return;
+    Vec2 lo{0, 0}, hi{0, 0};
+    bool first = true;
+    for (const auto& area : part->partData->areas)
+        for (Vec2 corner : {area.start, area.start + area.size}) {
+            const Vec2 at = b.buildGrid.gridPosition + part->GetWorldPosition(corner);
+            if (first) lo = hi = at;
+            first = false;
+            lo = {std::min(lo.x, at.x), std::min(lo.y, at.y)};
+            hi = {std::max(hi.x, at.x), std::max(hi.y, at.y)};
+        }
+    const Vec2 pad{0.08f, 0.08f};
+    lo = lo - pad;
+    hi = hi + pad;
+    render::Line frame;
+    frame.space = render::Space::World;
+    frame.points = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    frame.loop = true;
+    frame.width = 0.08f;
+    frame.color = Color::FromRgb(0xffd27f);
+    frame.sorting = {kLayerGrid, 500};
+    list.Add(frame);
+}
+
 void DrawPicker(render::DrawList& list, const Build& b) {
     const PickPartGrid& g = b.pickGrid;
     const float z = b.camera.position.z + b.settings.pickMenuDistance;
@@ -320,6 +347,7 @@ void DrawBuildScene(render::DrawList& list, const Build& b, const game::InputCon
     DrawBackdrop(list, b);
     DrawBuildArea(list, b);
     DrawGridParts(list, b);
+    DrawSelection(list, b);
     DrawPicker(list, b);
     DrawHeldParts(list, b);
     DrawControls(list, b, input, now);

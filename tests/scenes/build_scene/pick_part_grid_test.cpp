@@ -76,8 +76,8 @@ TEST_F(Picker, AShortListSpreadsOverEveryColumnWithFewerRows) {
         int parts, rows;
     };
     // Three columns, at most four rows.
-    for (const Case& c : {Case{1, 1}, Case{3, 1}, Case{4, 2}, Case{7, 3}, Case{10, 4},
-                          Case{30, 4}, Case{0, 1}}) {
+    for (const Case& c :
+         {Case{1, 1}, Case{3, 1}, Case{4, 2}, Case{7, 3}, Case{10, 4}, Case{30, 4}, Case{0, 1}}) {
         grid.pickList[0].parts.resize(static_cast<std::size_t>(c.parts),
                                       catalogue->parts()[0].get());
         EXPECT_EQ(grid.Rows(), c.rows) << c.parts;
