@@ -188,8 +188,12 @@ void Build::TryTakePart(int fingerId, Vec2 touchPosWorld) {
     if (buildGrid.HasAnyParts() && buildInstruction.visible) buildInstruction.Invoke();
     if (dragAndDropInstruction.visible) {
         dragAndDropInstruction.Invoke();
-        camera.position = {settings.camPosBasic.x, settings.camPosBasic.y, camera.position.z};
-        AnchorPicker();
+        // The first part out of the picker brings the view to the build area; a part lifted off
+        // the grid stays under the finger, so the view stays too.
+        if (!fromGrid_[f]) {
+            camera.position = {settings.camPosBasic.x, settings.camPosBasic.y, camera.position.z};
+            AnchorPicker();
+        }
     }
 }
 

@@ -162,6 +162,25 @@ TEST_F(Controller, ATappedPartIsSelectedAndTheButtonsTurnItAboutItsPivot) {
     EXPECT_EQ(build->pickGrid.orientation.z, -90);
 }
 
+TEST_F(Controller, TheFirstHintDoesNotMoveTheViewUnderAPartLiftedOffTheGrid) {
+    Place("TankMedium", {4, 1.5f});
+    build->dragAndDropInstruction.visible = true;
+    const Vec3 before = build->camera.position;
+    const Vec2 centre = Vec2{4, 1.5f} + catalogue->Find("TankMedium")->centerOfRotation;
+    build->OnTouchStart(0, centre);
+    build->OnTouchEnd(0, centre);
+    EXPECT_FALSE(build->dragAndDropInstruction.visible);
+    EXPECT_EQ(build->camera.position.x, before.x);
+    EXPECT_EQ(build->camera.position.y, before.y);
+    ASSERT_NE(build->Selected(), nullptr);
+    EXPECT_EQ(build->Selected()->position.x, 4);
+    // From the picker the first part still brings the view to the build area.
+    build->dragAndDropInstruction.visible = true;
+    build->camera.position = {-40, -40, before.z};
+    ASSERT_NE(TakeFirst(1, "tank"), nullptr);
+    EXPECT_EQ(build->camera.position.x, build->settings.camPosBasic.x);
+}
+
 TEST_F(Controller, ASelectedPartDoesNotTurnIntoItsNeighbours) {
     // A tall tank (x 9..11, y 0..4, pivot at (10, 2)); turned, it would span x 8..12, y 1..3,
     // through the small tank beside it at x 11.75..13.75 (too far to attach to).
