@@ -12,6 +12,18 @@ bool WholeNumber(const std::string& text, long long* out) {
 }
 }  // namespace
 
+bool ParseWindowSize(const std::string& text, int* width, int* height) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long long w = 0, h = 0;
+    if (!WholeNumber(text.substr(0, x), &w) || !WholeNumber(text.substr(x + 1), &h)) return false;
+    if (w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
 std::string Usage() {
     return "usage: apoapsis [options]\n"
            "  --headless              no window: offscreen drawing, software renderer, virtual "
@@ -21,6 +33,8 @@ std::string Usage() {
            "  --frames N              quit after N frames\n"
            "  --script FILE           replay the touches and keys in FILE (see README, Scripted "
            "input)\n"
+           "  --record FILE           write every touch, key and wheel event of the run to FILE\n"
+           "                          as a script for --script\n"
            "  --screenshot FRAME:PNG  save the picture of frame FRAME (from 1) to PNG; repeatable\n"
            "  --scene NAME            the scene to start in (default MainMenu)\n"
            "  --content-dir DIR       read the game content from DIR\n"
@@ -29,6 +43,8 @@ std::string Usage() {
            "  --sound-device          play through the sound device even when headless\n"
            "  --keyboard              open the on-screen keyboard on a name when the scene starts\n"
            "                          and print \"keyboard text: NAME\" at exit\n"
+           "  --window WxH            the window size in pixels (default 720x1280; 1280x720 is\n"
+           "                          landscape); the desktop window can also be resized\n"
            "  --help                  show this help\n";
 }
 
@@ -56,7 +72,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--keyboard") {
             cl.keyboard = true;
         } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--content-dir" ||
-                   a == "--font" || a == "--frames" || a == "--screenshot" || a == "--audio-out") {
+                   a == "--font" || a == "--frames" || a == "--screenshot" || a == "--audio-out" ||
+                   a == "--window" || a == "--record") {
             if (!value(&v) || v.empty()) return fail("option " + a + " needs a value");
             if (a == "--data-dir") {
                 cl.dataDir = v;
@@ -70,6 +87,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 cl.font = v;
             } else if (a == "--audio-out") {
                 cl.audioOut = v;
+            } else if (a == "--record") {
+                cl.record = v;
+            } else if (a == "--window") {
+                if (!ParseWindowSize(v, &cl.windowWidth, &cl.windowHeight))
+                    return fail("--window needs WIDTHxHEIGHT in pixels, each from " +
+                                std::to_string(kMinWindowSide) + " to " +
+                                std::to_string(kMaxWindowSide) + ", not '" + v + "'");
             } else if (a == "--frames") {
                 if (!WholeNumber(v, &cl.frames) || cl.frames < 1)
                     return fail("--frames needs a whole number from 1 up, not '" + v + "'");

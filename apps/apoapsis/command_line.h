@@ -25,7 +25,16 @@ struct CommandLine {
     std::string audioOut;      // not empty: record the mix, in step with the frames, to this WAV
     bool soundDevice = false;  // play through the sound device even when headless
     bool keyboard = false;     // open the on-screen keyboard at scene start; print its text
+    int windowWidth = 720;     // --window WxH; portrait by default
+    int windowHeight = 1280;
+    std::string record;  // empty: the run's input is not recorded
 };
+
+// "WxH" as a window size in pixels, each side from kMinWindowSide to kMaxWindowSide; false (out
+// untouched) for anything else.
+constexpr int kMinWindowSide = 160;
+constexpr int kMaxWindowSide = 16384;
+bool ParseWindowSize(const std::string& text, int* width, int* height);
 
 // None, with a message for the user in error, when the arguments are not usable.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,

@@ -18,6 +18,7 @@
 #include "platform/audio/clip_library.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/input_recorder.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/log/log.h"
@@ -63,9 +64,26 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
         }
     }
 
+    std::unique_ptr<input::InputRecorder> recorder;
+    if (!cl.record.empty()) {
+        std::string why;
+        recorder = input::InputRecorder::Open(
+            cl.record,
+            "input recorded by apoapsis; replay with --script " + cl.record + "\nwindow " +
+                std::to_string(cl.windowWidth) + "x" + std::to_string(cl.windowHeight) +
+                ", scene " + cl.scene + (cl.headless ? ", headless" : ""),
+            &why);
+        if (!recorder) {
+            std::cerr << "apoapsis: " << why << "\n";
+            return 2;
+        }
+    }
+
     input::SdlInput::ConfigureHints();
     app::Application::Options windowOptions;
     windowOptions.headless = cl.headless;
+    windowOptions.width = cl.windowWidth;
+    windowOptions.height = cl.windowHeight;
     std::string error;
     auto application = app::Application::Open(windowOptions, &error);
     if (!application) {
@@ -83,6 +101,7 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
     application->KeepScreenAwake(true);
 
     input::Input input;
+    if (recorder) recorder->Attach(input);
     input::SdlInput sdlInput(input, [&] { return renderer->OutputSize(); });
     render::DrawList drawList;
     render::Camera camera;
@@ -148,6 +167,7 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
             if (!cl.headless) sdlInput.Handle(e);
         });
         if (script) script->Feed(engine.Time().frameCount, input);
+        if (recorder) recorder->EndFrame(engine.Time().frameCount);
         input.BeginFrame();
         drawList.Clear();
     };

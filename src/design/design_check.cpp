@@ -17,6 +17,8 @@ const char* WarningName(LaunchWarning w) {
             return "no parts";
         case LaunchWarning::NoControl:
             return "no control";
+        case LaunchWarning::Detached:
+            return "detached parts";
         case LaunchWarning::LowThrust:
             return "low thrust";
         case LaunchWarning::NoParachute:

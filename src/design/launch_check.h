@@ -1,6 +1,8 @@
 #pragma once
 // What the launch button finds wrong with a design, in the order it asks: no parts (nothing
-// happens), no control, too little thrust, no parachute. The texts are the warnings' own.
+// happens), no control, parts not joined to the control part (they would fall away on the
+// pad), too little thrust (only when the design has an engine at all: a rover needs none), no
+// parachute. The texts are the warnings' own.
 
 #include <string_view>
 
@@ -8,9 +10,11 @@ namespace apo::design {
 
 class PartGrid;
 
-enum class LaunchWarning { NoParts, NoControl, LowThrust, NoParachute, None };
+enum class LaunchWarning { NoParts, NoControl, Detached, LowThrust, NoParachute, None };
 
 LaunchWarning CheckLaunch(const PartGrid& grid);
+// Whether any part of the grid has an engine, covered or not.
+bool HasEngine(const PartGrid& grid);
 // A thrust-to-weight ratio that cannot lift off: below 1, and also NaN (no mass).
 bool CannotLiftOff(float thrustToWeight);
 

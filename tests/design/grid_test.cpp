@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "design/launch_check.h"
+#include "design/part_connections.h"
 #include "test_catalogue.h"
 
 namespace apo::design {
@@ -254,6 +255,52 @@ TEST_F(GridTest, LaunchChecksInTheirOrder) {
     Place("Engine", {1, 1});
     Place("Pod", {1, 2});
     EXPECT_EQ(grid.GetThrust(), 0);
+    EXPECT_EQ(CheckLaunch(grid), LaunchWarning::LowThrust);
+}
+
+TEST_F(GridTest, PartsAreJoinedOnlyWhereSurfacesMeet) {
+    // Pod on an engine on a block, a block beside that block (side surfaces meet), a block a
+    // hair off to the right of that one (no surface within 0.1), and one block stacked on a
+    // stray block. The engine has no side surfaces: a block beside it would not hold.
+    Place("Block", {1, 0});
+    Place("Engine", {1, 1});
+    Place("Pod", {1, 2});
+    Place("Block", {2, 0});
+    Place("Block", {2, 1});
+    Place("Block", {3.2f, 0});
+    Place("Block", {6, 6});
+    Place("Block", {6, 7});
+    EXPECT_EQ(ConnectionGroups(grid.parts), (std::vector<int>{0, 0, 0, 0, 0, 1, 2, 2}));
+    EXPECT_EQ(ConnectedToControl(grid.parts),
+              (std::vector<bool>{true, true, true, true, true, false, false, false}));
+    EXPECT_EQ(PartsCutOffFromControl(grid.parts), 3);
+    EXPECT_EQ(CheckLaunch(grid), LaunchWarning::Detached);
+    EXPECT_FALSE(WarningText(LaunchWarning::Detached).text.empty());
+
+    // Surfaces within 0.1 still join, as the launch's joints do.
+    grid.ClearBuildSpace();
+    Place("Block", {1, 0});
+    Place("Pod", {1, 1.05f});
+    EXPECT_EQ(PartsCutOffFromControl(grid.parts), 0);
+    // With no control part nothing counts as cut off: the no-control warning says it.
+    grid.ClearBuildSpace();
+    Place("Block", {1, 0});
+    Place("Block", {5, 5});
+    EXPECT_EQ(PartsCutOffFromControl(grid.parts), 0);
+    EXPECT_EQ(CheckLaunch(grid), LaunchWarning::NoControl);
+    EXPECT_TRUE(ConnectionGroups({}).empty());
+}
+
+TEST_F(GridTest, ADesignWithoutEnginesIsNotToldItsEngineIsTooWeak) {
+    // A pod on a block (a rover-like craft): no engine, so no thrust warning.
+    Place("Block", {1, 0});
+    Place("Pod", {1, 1});
+    EXPECT_FALSE(HasEngine(grid));
+    EXPECT_EQ(CheckLaunch(grid), LaunchWarning::NoParachute);
+    // A covered engine is still an engine that cannot lift.
+    Place("Engine", {1, 2});
+    Place("Pod", {1, 3});
+    EXPECT_TRUE(HasEngine(grid));
     EXPECT_EQ(CheckLaunch(grid), LaunchWarning::LowThrust);
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/run_process.h"
@@ -46,7 +47,7 @@ TEST_F(ApoapsisBinary, HelpListsEveryOption) {
     const ProcessResult r = Game({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--data-dir", "--frames", "--script", "--screenshot",
-                               "--scene", "--content-dir", "--help"})
+                               "--scene", "--content-dir", "--help", "--window", "--record"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -64,6 +65,16 @@ TEST_F(ApoapsisBinary, BadOptionsExitWithTwoAndSayWhy) {
         {{"--screenshot", ":x.png"}, "FRAME:PNG"},
         {{"--screenshot", "5:"}, "FRAME:PNG"},
         {{"--frames", "10", "--screenshot", "20:x.png"}, "after the last frame"},
+        {{"--window", "1280"}, "WIDTHxHEIGHT"},
+        {{"--window", "1280x"}, "WIDTHxHEIGHT"},
+        {{"--window", "x720"}, "WIDTHxHEIGHT"},
+        {{"--window", "-1280x720"}, "WIDTHxHEIGHT"},
+        {{"--window", "1280x720x3"}, "WIDTHxHEIGHT"},
+        {{"--window", "0x0"}, "WIDTHxHEIGHT"},
+        {{"--window", "100000x720"}, "from 160 to 16384"},
+        {{"--window", "99999999999999999999x720"}, "WIDTHxHEIGHT"},
+        {{"--record", "/nonexistent-dir/record.txt", "--headless", "--frames", "1"},
+         "cannot write the input record"},
     };
     for (const Case& c : cases) {
         const ProcessResult r = Game(c.args);
@@ -97,6 +108,35 @@ TEST_F(ApoapsisBinary, HeadlessRunsGiveIdenticalPicturesAndKeepPreferences) {
     EXPECT_EQ(pictures[0].substr(1, 3), "PNG");
     EXPECT_TRUE(pictures[0] == pictures[1]) << "two runs with the same inputs drew differently";
     EXPECT_FALSE(Read(Path("early.png")) == pictures[0]) << "frame 3 and frame 30 look the same";
+}
+
+// The width and height a PNG file says it has (from its header).
+std::pair<int, int> PngSize(const std::string& png) {
+    if (png.size() < 24) return {0, 0};
+    auto word = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v * 256 + static_cast<unsigned char>(png[at + i]);
+        return v;
+    };
+    return {word(16), word(20)};
+}
+
+TEST_F(ApoapsisBinary, WindowSizeSetsThePictureSize) {
+    struct Case {
+        const char* window;
+        std::pair<int, int> size;
+    };
+    for (const Case& c : {Case{nullptr, {720, 1280}}, Case{"1280x720", {1280, 720}},
+                          Case{"2340X1080", {2340, 1080}}, Case{"160x160", {160, 160}}}) {
+        const std::string png = Path("size.png");
+        std::vector<std::string> args = {"--headless", "--data-dir", Path("data"),
+                                         "--frames",   "3",          "--screenshot",
+                                         "3:" + png,   "--scene",    "Build"};
+        if (c.window != nullptr) args.insert(args.end(), {"--window", c.window});
+        const ProcessResult r = Game(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(PngSize(Read(png)), c.size) << (c.window ? c.window : "default");
+    }
 }
 
 TEST_F(ApoapsisBinary, ScriptedTouchShowsInThePicture) {

@@ -4,6 +4,8 @@
 // the golden design. The same again with two fingers holding two parts at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -82,7 +84,14 @@ class Screen {
     }
     Vec2 PartCell(std::string_view caption, std::string_view part) const {
         const int i = IndexInTab(caption, part);
-        return Cell(i / build_->pickGrid.height, i % build_->pickGrid.height);
+        // The picker uses as many rows as the tab's parts need over its columns.
+        const auto& g = build_->pickGrid;
+        int rows = g.height;
+        for (const auto& list : g.pickList)
+            if (list.name == caption)
+                rows = std::clamp((static_cast<int>(list.parts.size()) + g.width - 1) / g.width, 1,
+                                  g.height);
+        return Cell(i / rows, i % rows);
     }
     // The touch point that puts the origin of a part taken from the picker at `origin`.
     Vec2 FingerFor(std::string_view part, Vec2 origin) const {

@@ -38,23 +38,28 @@ bool Input::GetKeyUp(std::string_view name) const {
     return up_.find(name) != up_.end();
 }
 
+void Input::Push(Event event) {
+    if (observer_) observer_(event);
+    queue_.push_back(std::move(event));
+}
+
 void Input::FingerDown(std::int64_t fingerId, Vec2 position) {
-    queue_.push_back({Event::Kind::Down, fingerId, position, {}, 0});
+    Push({Event::Kind::Down, fingerId, position, {}, 0});
 }
 void Input::FingerMove(std::int64_t fingerId, Vec2 position) {
-    queue_.push_back({Event::Kind::Move, fingerId, position, {}, 0});
+    Push({Event::Kind::Move, fingerId, position, {}, 0});
 }
 void Input::FingerUp(std::int64_t fingerId, Vec2 position) {
-    queue_.push_back({Event::Kind::Up, fingerId, position, {}, 0});
+    Push({Event::Kind::Up, fingerId, position, {}, 0});
 }
 void Input::FingerCancel(std::int64_t fingerId) {
-    queue_.push_back({Event::Kind::Cancel, fingerId, {}, {}, 0});
+    Push({Event::Kind::Cancel, fingerId, {}, {}, 0});
 }
 void Input::KeyDown(std::string_view name) {
-    queue_.push_back({Event::Kind::KeyDown, 0, {}, std::string(name), 0});
+    Push({Event::Kind::KeyDown, 0, {}, std::string(name), 0});
 }
 void Input::KeyUp(std::string_view name) {
-    queue_.push_back({Event::Kind::KeyUp, 0, {}, std::string(name), 0});
+    Push({Event::Kind::KeyUp, 0, {}, std::string(name), 0});
 }
 void Input::Text(std::string_view utf8) {
     // Bounded: a stuck source cannot grow a frame's text without end.
@@ -63,10 +68,10 @@ void Input::Text(std::string_view utf8) {
 }
 
 void Input::Wheel(float delta) {
-    if (std::isfinite(delta)) queue_.push_back({Event::Kind::Wheel, 0, {}, {}, delta});
+    if (std::isfinite(delta)) Push({Event::Kind::Wheel, 0, {}, {}, delta});
 }
 void Input::CancelAll() {
-    queue_.push_back({Event::Kind::CancelAll, 0, {}, {}, 0});
+    Push({Event::Kind::CancelAll, 0, {}, {}, 0});
 }
 
 bool Input::Apply(const Event& e) {

@@ -8,6 +8,7 @@
 // as '_': "a", "1", "space", "escape", "return", "left", "right", "up", "down", "left_shift".
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -49,7 +50,7 @@ class Input {
 
     void BeginFrame();
 
-  private:
+    // One raw event as a source pushed it.
     struct Event {
         enum class Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel, CancelAll, Text };
         Kind kind;
@@ -58,6 +59,14 @@ class Input {
         std::string key;
         float wheel = 0;
     };
+    // Called with every raw event as it is pushed, before it is applied (a recorder); none by
+    // default.
+    void SetObserver(std::function<void(const Event&)> observer) {
+        observer_ = std::move(observer);
+    }
+
+  private:
+    void Push(Event event);
     // False when the event must wait for the next frame.
     bool Apply(const Event& event);
     Touch* Slot(int slot);
@@ -70,6 +79,7 @@ class Input {
     std::set<std::string, std::less<>> up_;
     float wheel_ = 0;
     std::string typed_;
+    std::function<void(const Event&)> observer_;
 };
 
 }  // namespace apo::input

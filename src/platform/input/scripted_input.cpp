@@ -123,7 +123,12 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text,
             }
         } else if (verb == "cancel") {
             e.kind = Event::Kind::Cancel;
-            if (expect(3, 3)) finger();
+            if (expect(3, 3)) {
+                if (Lower(w[2]) == "all")
+                    e.kind = Event::Kind::CancelAll;
+                else
+                    finger();
+            }
         } else if (verb == "key") {
             if (expect(4, 4)) {
                 e.key = Lower(w[2]);
@@ -214,6 +219,9 @@ void ScriptedInput::Feed(long long frame, Input& input) {
                 break;
             case Event::Kind::Cancel:
                 input.FingerCancel(e.finger);
+                break;
+            case Event::Kind::CancelAll:
+                input.CancelAll();
                 break;
             case Event::Kind::KeyDown:
                 input.KeyDown(e.key);

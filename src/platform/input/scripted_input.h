@@ -4,6 +4,7 @@
 //   <frame> move <finger> <x> <y>
 //   <frame> up <finger> [<x> <y>]
 //   <frame> cancel <finger>
+//   <frame> cancel all                every finger and key let go (the window lost focus)
 //   <frame> key <name> down|up
 //   <frame> wheel <clicks>
 // Frames count from 1 (the first frame of the run). Coordinates are pixels, origin bottom-left,
@@ -24,7 +25,7 @@ namespace apo::input {
 class ScriptedInput {
   public:
     struct Event {
-        enum class Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel, Text };
+        enum class Kind { Down, Move, Up, Cancel, CancelAll, KeyDown, KeyUp, Wheel, Text };
         long long frame = 0;
         Kind kind = Kind::Down;
         std::int64_t finger = 0;

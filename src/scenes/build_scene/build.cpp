@@ -149,6 +149,7 @@ void Build::FrameUpdate(float horizontalAxis, float frameTime) {
 void Build::OnTouchStart(int fingerId, Vec2 touchPosWorld) {
     if (!game::Touch::IsTracked(fingerId) || !IsFinite(touchPosWorld)) return;
     spent_[static_cast<std::size_t>(fingerId)] = false;
+    touchStart_[static_cast<std::size_t>(fingerId)] = touchPosWorld;
     const Vec2 p =
         Utility::ToDepth(Vec3(touchPosWorld, 0), settings.pickMenuDistance, camera.position);
     if (const PickPartGrid::Button* button = pickGrid.PointCastButtons(p)) {
@@ -180,14 +181,19 @@ void Build::TryTakePart(int fingerId, Vec2 touchPosWorld) {
         slot.reset();
         return;
     }
+    selected_ = nullptr;
     LoadHoldingIcon(fingerId, touchPosWorld);
     FixOrientation();
 
     if (buildGrid.HasAnyParts() && buildInstruction.visible) buildInstruction.Invoke();
     if (dragAndDropInstruction.visible) {
         dragAndDropInstruction.Invoke();
-        camera.position = {settings.camPosBasic.x, settings.camPosBasic.y, camera.position.z};
-        AnchorPicker();
+        // The first part out of the picker brings the view to the build area; a part lifted off
+        // the grid stays under the finger, so the view stays too.
+        if (!fromGrid_[f]) {
+            camera.position = {settings.camPosBasic.x, settings.camPosBasic.y, camera.position.z};
+            AnchorPicker();
+        }
     }
 }
 
@@ -241,10 +247,14 @@ void Build::OnTouchEnd(int fingerId, Vec2 touchPosWorld) {
             else
                 h->FlipX();
         }
-        buildGrid.PlacePart(
+        auto placed =
             std::make_unique<PlacedPart>(nullptr, corrected - buildGrid.gridPosition,
-                                         h->part->orientation.DeepCopy(), h->part->partData),
-            true);
+                                         h->part->orientation.DeepCopy(), h->part->partData);
+        const PlacedPart* placedPart = placed.get();
+        buildGrid.PlacePart(std::move(placed), true);
+        // A part lifted off the grid and put down without a drag is a tap: it is selected.
+        const Vec2 moved = touchPosWorld - touchStart_[f];
+        if (fromGrid_[f] && moved.SqrLength() < 0.3f * 0.3f) selected_ = placedPart;
     }
     holdingParts[f].reset();
     fromGrid_[f] = false;
@@ -277,7 +287,41 @@ Vec2 Build::GetAutoCorrect(Vec2 partPos, int fingerId) const {
     const Vec2 offset = partPos - rounded;
     if (buildGrid.Overlap(HeldAt(*h, rounded)))
         rounded = GetAutoCorrectForOverlaping(rounded, offset, fingerId);
-    return GetAutoCorrectForSnap(rounded, fingerId);
+    return GetAutoCorrectForAttachment(GetAutoCorrectForSnap(rounded, fingerId), partPos, fingerId);
+}
+
+Vec2 Build::GetAutoCorrectForAttachment(Vec2 partPos, Vec2 fingerPos, int fingerId) const {
+    const HoldingPart* h = Held(fingerId);
+    if (!h || buildGrid.parts.empty() || ConnectedSurface(partPos, fingerId) > 0) return partPos;
+    // Where a snap point of the same type is in reach, its authored pull (or refusal) holds.
+    const Vec2 gridPos = partPos - buildGrid.gridPosition;
+    for (const PartData::SnapPoint& a : h->part->partData->snapPoints) {
+        const Vec2 pa = gridPos + h->part->orientation.Apply(a.position);
+        for (const auto& b : buildGrid.parts) {
+            if (!b || !b->partData) continue;
+            for (const PartData::SnapPoint& sp : b->partData->snapPoints) {
+                const Vec2 d = pa - (b->position + b->orientation.Apply(sp.position));
+                if (sp.type == a.type && std::fabs(d.x) <= 0.51f && std::fabs(d.y) <= 0.51f)
+                    return partPos;
+            }
+        }
+    }
+    // A part dropped a hair beside another would touch nothing: half a unit closer, where it
+    // attaches without overlapping, it holds. The step nearest the finger wins.
+    const Vec2 steps[] = {{0, -0.5f}, {0, 0.5f}, {-0.5f, 0}, {0.5f, 0}};
+    std::optional<Vec2> best;
+    float bestDistance = 0;
+    for (const Vec2 step : steps) {
+        const Vec2 candidate = partPos + step;
+        if (buildGrid.Overlap(HeldAt(*h, candidate)) || ConnectedSurface(candidate, fingerId) <= 0)
+            continue;
+        const float distance = (candidate - fingerPos).SqrLength();
+        if (!best || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best.value_or(partPos);
 }
 
 bool Build::TryCorrect(Vec2 partPosRounded, Vec2 change, int fingerId) const {
@@ -361,6 +405,44 @@ void Build::FixOrientation() {
     }
 }
 
+const PlacedPart* Build::Selected() const {
+    if (!selected_) return nullptr;
+    for (const auto& p : buildGrid.parts)
+        if (p.get() == selected_) return selected_;
+    return nullptr;
+}
+
+bool Build::TurnSelected(void (Orientation::*turn)()) {
+    const PlacedPart* chosen = Selected();
+    if (!chosen || !chosen->partData) return false;
+    PlacedPart* part = nullptr;
+    for (auto& p : buildGrid.parts)
+        if (p.get() == chosen) part = p.get();
+    Orientation turned = part->orientation.DeepCopy();
+    (turned.*turn)();
+    // About the part's pivot, back on whole half units.
+    const Vec2 pivot = part->position + part->orientation.Apply(part->partData->centerOfRotation);
+    const Vec2 position =
+        Utility::RoundToHalf(pivot - turned.Apply(part->partData->centerOfRotation));
+    PlacedPart trial(nullptr, position, turned.DeepCopy(), part->partData);
+    buildGrid.ClampToLimits(trial);
+    for (const auto& other : buildGrid.parts)
+        if (other.get() != part && PlacedPart::IsOverplaing(*other, trial)) {
+            log::Info("build: the selected part cannot turn there, it would overlap");
+            return false;
+        }
+    buildGrid.CreateUndoSave();
+    part->orientation = trial.orientation.DeepCopy();
+    part->position = trial.position;
+    if (part->partIcon) {
+        part->partIcon->position = part->position;
+        part->partIcon->orientation = part->orientation;
+    }
+    buildGrid.UpdateAllConnections();
+    if (clickSound) clickSound(0.6f);
+    return true;
+}
+
 void Build::Rotate90() {
     bool any = false;
     for (int f = 0; f < game::Touch::kFingers; ++f)
@@ -370,6 +452,10 @@ void Build::Rotate90() {
         }
     if (any) {
         FixOrientation();
+        return;
+    }
+    if (Selected()) {
+        TurnSelected(&Orientation::Rotate90);
         return;
     }
     pickGrid.orientation.Rotate90();
@@ -387,6 +473,10 @@ void Build::FlipX() {
         FixOrientation();
         return;
     }
+    if (Selected()) {
+        TurnSelected(&Orientation::FlipX);
+        return;
+    }
     pickGrid.orientation.FlipX();
     pickGrid.LoadIcons();
 }
@@ -402,6 +492,10 @@ void Build::FlipY() {
         FixOrientation();
         return;
     }
+    if (Selected()) {
+        TurnSelected(&Orientation::FlipY);
+        return;
+    }
     pickGrid.orientation.FlipY();
     pickGrid.LoadIcons();
 }
@@ -409,6 +503,7 @@ void Build::FlipY() {
 // ---------------------------------------------------------------------------------- undo
 
 void Build::Undo() {
+    selected_ = nullptr;
     // A part lifted off the grid is still in the snapshot: let go of it, or the undo would
     // bring it back while the finger keeps a second copy.
     for (std::size_t f = 0; f < holdingParts.size(); ++f) {
@@ -421,6 +516,7 @@ void Build::Undo() {
 }
 
 void Build::ClearBuildSpace() {
+    selected_ = nullptr;
     buildGrid.ClearBuildSpace();
 }
 
@@ -508,6 +604,7 @@ std::string Build::GetBuildJson(std::string_view name) const {
 void Build::LoadSave(const BuildSave& buildSaveToLoad) {
     // Held parts belong to the design being replaced.
     ReleaseAll();
+    selected_ = nullptr;
     buildGrid.DeleteAllIcons();
     camera.position = buildSaveToLoad.cameraPosition;
     PartList parts = BuildSave::PlacedPartSave::FromSave(buildSaveToLoad.parts, partDatabase);

@@ -3,8 +3,9 @@
 // every control click; with them the player pans and zooms the view, takes parts from the picker
 // or off the grid, drags up to five at once (each steered towards its corrected position: the
 // nearest half unit, half a unit out of any overlap, then onto a matching snap point), turns and
-// mirrors them and drops them. It also runs the launch checks with their warnings, hands the
-// design to the flight scene, loads designs, and asks before the scene is left.
+// mirrors them and drops them; a part that would touch nothing steps half a unit to attach. It also
+// runs the launch checks with their warnings, hands the design to the flight scene, loads designs,
+// and asks before the scene is left.
 //
 // World and grid coordinates coincide (the grid sits at the origin). The camera looks along +z
 // from a negative z; its distance to the build plane is -z. The picker lives on a plane
@@ -98,10 +99,19 @@ class Build : public game::TouchReceiver {
     bool IsHolding(int fingerId) const override;
     void MoveCamera(Vec3 delta) override;
 
-    // Bound to controls.
+    // Bound to controls. They turn the held parts; with none held, the selected placed part
+    // (turned about its pivot, refused where it would overlap); else the picker's icons.
     void Rotate90();
     void FlipX();
     void FlipY();
+
+    // The placed part last tapped (lifted and put back where it was), or none. Taking another
+    // part, undoing, clearing or loading a design lets it go.
+    const PlacedPart* Selected() const;
+    void Deselect() { selected_ = nullptr; }
+    // Turns the selected part with turn (Orientation::Rotate90, FlipX or FlipY); false, with the
+    // part unchanged, when none is selected or it would overlap another part.
+    bool TurnSelected(void (Orientation::*turn)());
     void Launch();
     void ExitBuildScene();
     void Undo();
@@ -111,6 +121,9 @@ class Build : public game::TouchReceiver {
     Vec2 GetAutoCorrect(Vec2 partPos, int fingerId) const;
     Vec2 GetAutoCorrectForOverlaping(Vec2 partPosRounded, Vec2 offset, int fingerId) const;
     Vec2 GetAutoCorrectForSnap(Vec2 partPos, int fingerId) const;
+    // A part that would touch nothing, with no snap point of its type in reach, moves half a
+    // unit to where it attaches, if it can.
+    Vec2 GetAutoCorrectForAttachment(Vec2 partPos, Vec2 fingerPos, int fingerId) const;
     bool TryCorrect(Vec2 partPosRounded, Vec2 change, int fingerId) const;
     float ConnectedSurface(Vec2 position, int fingerId) const;
     void FixOrientation();
@@ -159,6 +172,9 @@ class Build : public game::TouchReceiver {
     std::array<bool, game::Touch::kFingers> fromGrid_{};
     // The finger's part was released under it; it does nothing until lifted.
     std::array<bool, game::Touch::kFingers> spent_{};
+    // Where each finger touched down (world), to tell a tap from a drag.
+    std::array<Vec2, game::Touch::kFingers> touchStart_{};
+    const PlacedPart* selected_ = nullptr;
 };
 
 }  // namespace apo::design

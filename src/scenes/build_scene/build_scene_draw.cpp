@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "design/part_connections.h"
 #include "design/part_data.h"
 #include "scenes/build_scene/build.h"
 #include "ui/input_controller.h"
@@ -159,6 +160,44 @@ std::vector<bool> HiddenParts(const PartList& parts) {
     return hidden;
 }
 
+// Which parts are loose, worked out again only when the design changed.
+struct PartKey {
+    const PartData* data;
+    Vec2 position, turned;
+    bool operator==(const PartKey& o) const {
+        return data == o.data && position.x == o.position.x && position.y == o.position.y &&
+               turned.x == o.turned.x && turned.y == o.turned.y;
+    }
+};
+
+const std::vector<bool>& LooseParts(const PartList& parts) {
+    static std::vector<PartKey> lastKey;
+    static std::vector<bool> loose;
+    std::vector<PartKey> key;
+    key.reserve(parts.size());
+    for (const auto& part : parts)
+        key.push_back(
+            part ? PartKey{part->partData, part->position, part->orientation.Apply(Vec2{1, 2})}
+                 : PartKey{nullptr, {0, 0}, {0, 0}});
+    if (key == lastKey && loose.size() == parts.size()) return loose;
+    lastKey = std::move(key);
+    loose.assign(parts.size(), false);
+    if (parts.size() < 2) return loose;
+    const std::vector<bool> controlled = ConnectedToControl(parts);
+    const bool anyControl =
+        std::find(controlled.begin(), controlled.end(), true) != controlled.end();
+    if (anyControl) {
+        for (std::size_t i = 0; i < parts.size(); ++i) loose[i] = !controlled[i];
+        return loose;
+    }
+    const std::vector<int> group = ConnectionGroups(parts);
+    std::vector<int> size(parts.size(), 0);
+    for (int g : group) ++size[static_cast<std::size_t>(g)];
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        loose[i] = size[static_cast<std::size_t>(group[i])] == 1;
+    return loose;
+}
+
 void DrawGridParts(render::DrawList& list, const Build& b) {
     ArtPlacement p;
     p.forGrid = true;
@@ -168,24 +207,55 @@ void DrawGridParts(render::DrawList& list, const Build& b) {
     for (const auto& part : b.buildGrid.inactiveParts)
         if (part && part->partIcon && part->partData)
             DrawPartIcon(list, *part->partIcon, *part->partData, p);
-    p.tint = Color::White();
+    // Parts that would fall away at launch (joined to no part with control, or, with no
+    // control part yet, touching nothing) are drawn red.
+    const std::vector<bool>& loose = LooseParts(b.buildGrid.parts);
     const std::vector<bool> hidden = HiddenParts(b.buildGrid.parts);
     for (std::size_t i = 0; i < b.buildGrid.parts.size(); ++i) {
         const auto& part = b.buildGrid.parts[i];
+        p.tint = i < loose.size() && loose[i] ? Color::FromRgb(0xff6b5e) : Color::White();
         if (part && part->partIcon && part->partData && !hidden[i])
             DrawPartIcon(list, *part->partIcon, *part->partData, p);
     }
+}
+
+// A frame around the selected part's areas.
+void DrawSelection(render::DrawList& list, const Build& b) {
+    const PlacedPart* part = b.Selected();
+    if (!part || !part->partData || part->partData->areas.empty()) return;
+    Vec2 lo{0, 0}, hi{0, 0};
+    bool first = true;
+    for (const auto& area : part->partData->areas)
+        for (Vec2 corner : {area.start, area.start + area.size}) {
+            const Vec2 at = b.buildGrid.gridPosition + part->GetWorldPosition(corner);
+            if (first) lo = hi = at;
+            first = false;
+            lo = {std::min(lo.x, at.x), std::min(lo.y, at.y)};
+            hi = {std::max(hi.x, at.x), std::max(hi.y, at.y)};
+        }
+    const Vec2 pad{0.08f, 0.08f};
+    lo = lo - pad;
+    hi = hi + pad;
+    render::Line frame;
+    frame.space = render::Space::World;
+    frame.points = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    frame.loop = true;
+    frame.width = 0.08f;
+    frame.color = Color::FromRgb(0xffd27f);
+    frame.sorting = {kLayerGrid, 500};
+    list.Add(frame);
 }
 
 void DrawPicker(render::DrawList& list, const Build& b) {
     const PickPartGrid& g = b.pickGrid;
     const float z = b.camera.position.z + b.settings.pickMenuDistance;
     const Vec2 corner = g.position;
-    const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
+    const int rows = g.Rows();
+    const float w = static_cast<float>(g.width), h = static_cast<float>(rows);
     WorldRect(list, corner + Vec2{-0.1f, -h - 0.1f}, {w + 0.2f, h + 1.15f}, z,
               Color::FromRgb(0x0e1a2c, 0.92f), kLayerPicker, 0);
     for (int c = 0; c < g.width; ++c)
-        for (int r = 0; r < g.height; ++r)
+        for (int r = 0; r < rows; ++r)
             WorldRect(list, corner + Vec2{c + 0.05f, -r - 0.95f}, {0.9f, 0.9f}, z,
                       Color::FromRgb(0x1d3352, 0.9f), kLayerPicker, 1);
     for (std::size_t i = 0; i < g.buttons.size(); ++i) {
@@ -215,6 +285,21 @@ void DrawPicker(render::DrawList& list, const Build& b) {
         p.scale = icon.scale;
         p.sortingOffset = 10 + icon.icon->sortingOffset() - 50;
         DrawArt(list, icon.icon->root(), p);
+        if (!icon.partData) continue;
+        // The part's name along the bottom of its cell, on a dark strip over the icon.
+        WorldRect(list, corner + Vec2{icon.column + 0.05f, -icon.row - 0.95f}, {0.9f, 0.19f}, z,
+                  Color::FromRgb(0x0e1a2c, 0.8f), kLayerPicker, 199);
+        render::Text t;
+        t.space = render::Space::World;
+        t.text =
+            icon.partData->displayName.empty() ? icon.partData->name : icon.partData->displayName;
+        t.position = {corner.x + icon.column + 0.5f, corner.y - icon.row - 0.93f, z};
+        t.size = 0.13f;
+        t.color = Color::FromRgb(0xffe9a8);
+        t.align = render::Text::Align::Center;
+        t.valign = render::Text::VAlign::Bottom;
+        t.sorting = {kLayerPicker, 200};
+        list.Add(t);
     }
 }
 
@@ -302,6 +387,7 @@ void DrawBuildScene(render::DrawList& list, const Build& b, const game::InputCon
     DrawBackdrop(list, b);
     DrawBuildArea(list, b);
     DrawGridParts(list, b);
+    DrawSelection(list, b);
     DrawPicker(list, b);
     DrawHeldParts(list, b);
     DrawControls(list, b, input, now);

@@ -43,13 +43,22 @@ float PickPartGrid::IconScale(const PartData& d) {
     return d.pickGridScale * kCellFill / extent;
 }
 
+int PickPartGrid::Rows() const {
+    const PickList* list = SelectedList();
+    if (!list || width <= 0) return height;
+    const long long needed =
+        (static_cast<long long>(list->parts.size()) + width - 1) / static_cast<long long>(width);
+    return static_cast<int>(std::clamp<long long>(needed, 1, std::max(1, height)));
+}
+
 void PickPartGrid::LoadIcons() {
     DeleteIcons();
     const PickList* list = SelectedList();
     if (!list) return;
+    const int rows = Rows();
     for (int c = 0; c < width; ++c) {
-        for (int r = 0; r < height; ++r) {
-            const std::size_t i = static_cast<std::size_t>(r + c * height);
+        for (int r = 0; r < rows; ++r) {
+            const std::size_t i = static_cast<std::size_t>(r + c * rows);
             if (i >= list->parts.size()) continue;
             const PartData* d = list->parts[i];
             if (!d) continue;
@@ -85,7 +94,7 @@ const PickPartGrid::Button* PickPartGrid::PointCastButtons(Vec2 mousePos) const 
 bool PickPartGrid::IsInsidePickArea(Vec2 mousePos) const {
     const Vec2 local = mousePos - position;
     return local.x >= 0 && local.x <= static_cast<float>(width) &&
-           local.y >= -static_cast<float>(height) && local.y <= 0;
+           local.y >= -static_cast<float>(Rows()) && local.y <= 0;
 }
 
 bool PickPartGrid::IsInsideDropArea(Vec2 mousePos) const {
@@ -97,8 +106,9 @@ bool PickPartGrid::IsInsideDropArea(Vec2 mousePos) const {
 int PickPartGrid::IndexAt(Vec2 mousePos) const {
     const Vec2 local = mousePos - position;
     const int column = std::clamp(static_cast<int>(std::trunc(local.x)), 0, width - 1);
-    const int row = std::clamp(static_cast<int>(std::trunc(-local.y)), 0, height - 1);
-    return row + height * column;
+    const int rows = Rows();
+    const int row = std::clamp(static_cast<int>(std::trunc(-local.y)), 0, rows - 1);
+    return row + rows * column;
 }
 
 std::optional<HoldingPart> PickPartGrid::TryTakePart(Vec2 mousePos, Vec2 /*mousePos0z*/) const {

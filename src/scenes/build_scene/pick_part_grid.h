@@ -3,7 +3,8 @@
 // tab buttons that switch between lists of parts. It lives on a plane nearer to the camera than
 // the build plane; its position is its upper left corner on that plane and one cell is one unit.
 // Column c, row r occupies [c, c + 1] x [-r - 1, -r] from that corner; cells fill column by
-// column (entry r + c * height).
+// column (entry r + c * Rows()), using only as many rows as the selected list needs so that every
+// column holds parts.
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,8 @@ class PickPartGrid {
     const Button* PointCastButtons(Vec2 mousePos) const;
     // A new part for the icon under mousePos (picker plane); mousePos0z is not used.
     std::optional<HoldingPart> TryTakePart(Vec2 mousePos, Vec2 mousePos0z) const;
+    // The rows in use: enough for the selected list over all columns, at most height.
+    int Rows() const;
     bool IsInsidePickArea(Vec2 mousePos) const;
     bool IsInsideDropArea(Vec2 mousePos) const;
     // The list index shown at a point of the pick area. A point on the right or bottom border

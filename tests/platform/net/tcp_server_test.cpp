@@ -83,7 +83,8 @@ TEST(TcpServer, LimitsCloseConnections) {
     TcpServer::Options o;
     o.maxConnectionsPerAddress = 2;
     o.maxLineBytes = 1000;
-    o.idleTimeout = 300ms;
+    // Long enough that a loaded machine does not idle the first two out while the test talks.
+    o.idleTimeout = 1500ms;
     Echo echo(o);
     // A third connection from one address is turned away.
     TcpClient a, b, c;
@@ -98,7 +99,10 @@ TEST(TcpServer, LimitsCloseConnections) {
     // A line over the cap, and a quiet connection, are closed.
     a.WriteLine(std::string(1001, 'x'));
     EXPECT_TRUE(WaitClosed(a));
-    EXPECT_TRUE(WaitClosed(b, 3s));
+    EXPECT_TRUE(WaitClosed(b, 8s));
+    // The server forgets a connection just after the client sees it closed.
+    for (int i = 0; i < 500 && echo.server.ConnectionCount() != 0; ++i)
+        std::this_thread::sleep_for(2ms);
     EXPECT_EQ(echo.server.ConnectionCount(), 0u);
 }
 

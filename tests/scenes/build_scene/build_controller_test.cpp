@@ -121,6 +121,102 @@ TEST_F(Controller, TurningThePickerTurnsTheNextPartTaken) {
     EXPECT_EQ(build->holdingParts[0]->part->orientation.z, -90);
 }
 
+TEST_F(Controller, ATappedPartIsSelectedAndTheButtonsTurnItAboutItsPivot) {
+    Place("TankMedium", {10, 1.5f});
+    Place("EngineLifter", {10, 0});
+    const PartData* tank = catalogue->Find("TankMedium");
+    const Vec2 centre = Vec2{10, 1.5f} + tank->centerOfRotation;
+    // A drag is not a tap: nothing is selected.
+    build->OnTouchStart(0, centre);
+    build->OnTouchStay(0, centre + Vec2{0, 3}, {0, 0});
+    build->OnTouchEnd(0, centre + Vec2{0, 3});
+    EXPECT_EQ(build->Selected(), nullptr);
+    build->Undo();
+    ASSERT_EQ(build->buildGrid.parts.size(), 2u);
+
+    build->OnTouchStart(0, centre);
+    build->OnTouchEnd(0, centre);
+    const PlacedPart* selected = build->Selected();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->partData, tank);
+    EXPECT_EQ(selected->position.x, 10);
+    EXPECT_EQ(selected->position.y, 1.5f);
+
+    // Flipping keeps the pivot and leaves the picker alone.
+    const Vec2 pivot = selected->position + selected->orientation.Apply(tank->centerOfRotation);
+    build->FlipX();
+    EXPECT_EQ(selected->orientation.x, -1);
+    const Vec2 after = selected->position + selected->orientation.Apply(tank->centerOfRotation);
+    EXPECT_NEAR(after.x, pivot.x, 0.5f);
+    EXPECT_NEAR(after.y, pivot.y, 0.5f);
+    EXPECT_EQ(build->pickGrid.orientation.x, 1);
+    // Undo brings the unflipped part back and lets the selection go.
+    build->Undo();
+    EXPECT_EQ(build->Selected(), nullptr);
+    bool unflipped = false;
+    for (const auto& p : build->buildGrid.parts)
+        if (p->partData == tank) unflipped = p->orientation.x == 1;
+    EXPECT_TRUE(unflipped);
+    // With nothing selected the buttons turn the picker, as before.
+    build->Rotate90();
+    EXPECT_EQ(build->pickGrid.orientation.z, -90);
+}
+
+TEST_F(Controller, TheFirstHintDoesNotMoveTheViewUnderAPartLiftedOffTheGrid) {
+    Place("TankMedium", {4, 1.5f});
+    build->dragAndDropInstruction.visible = true;
+    const Vec3 before = build->camera.position;
+    const Vec2 centre = Vec2{4, 1.5f} + catalogue->Find("TankMedium")->centerOfRotation;
+    build->OnTouchStart(0, centre);
+    build->OnTouchEnd(0, centre);
+    EXPECT_FALSE(build->dragAndDropInstruction.visible);
+    EXPECT_EQ(build->camera.position.x, before.x);
+    EXPECT_EQ(build->camera.position.y, before.y);
+    ASSERT_NE(build->Selected(), nullptr);
+    EXPECT_EQ(build->Selected()->position.x, 4);
+    // From the picker the first part still brings the view to the build area.
+    build->dragAndDropInstruction.visible = true;
+    build->camera.position = {-40, -40, before.z};
+    ASSERT_NE(TakeFirst(1, "tank"), nullptr);
+    EXPECT_EQ(build->camera.position.x, build->settings.camPosBasic.x);
+}
+
+TEST_F(Controller, ASelectedPartDoesNotTurnIntoItsNeighbours) {
+    // A tall tank (x 9..11, y 0..4, pivot at (10, 2)); turned, it would span x 8..12, y 1..3,
+    // through the small tank beside it at x 11.75..13.75 (too far to attach to).
+    Place("TankLarge", {10, 0});
+    Place("TankSmall", {12.75f, 1.5f});
+    const Vec2 centre{10, 2};
+    build->OnTouchStart(0, centre);
+    build->OnTouchEnd(0, centre);
+    const PlacedPart* selected = build->Selected();
+    ASSERT_NE(selected, nullptr);
+    ASSERT_EQ(selected->partData, catalogue->Find("TankLarge"));
+    EXPECT_EQ(selected->position.x, 10);
+    const std::size_t undos = build->buildGrid.undoSaves.size();
+    EXPECT_FALSE(build->TurnSelected(&Orientation::Rotate90));
+    EXPECT_EQ(selected->orientation.z, 0);
+    EXPECT_EQ(selected->position.y, 0);
+    EXPECT_EQ(build->buildGrid.undoSaves.size(), undos);
+    // With the neighbour gone it turns about its pivot: 4 wide, 2 high around (10, 2).
+    for (const auto& p : build->buildGrid.parts)
+        if (p.get() != selected) {
+            build->buildGrid.RemovePart(p.get());
+            break;
+        }
+    EXPECT_TRUE(build->TurnSelected(&Orientation::Rotate90));
+    EXPECT_EQ(selected->orientation.z, -90);
+    Vec2 lo, hi;
+    PartList one;
+    one.push_back(selected->CopyWithoutIcon());
+    lo = hi = one[0]->GetWorldPosition({-1, 0});
+    PartGrid::GetMinMax(one, lo, hi);
+    EXPECT_FLOAT_EQ(lo.x, 8);
+    EXPECT_FLOAT_EQ(hi.x, 12);
+    EXPECT_FLOAT_EQ(lo.y, 1);
+    EXPECT_FLOAT_EQ(hi.y, 3);
+}
+
 TEST_F(Controller, MirroredSymmetricPartsAreNormalised) {
     ASSERT_NE(TakeFirst(0, "tank"), nullptr);
     ASSERT_TRUE(build->holdingParts[0]->part->partData->simX);
@@ -287,6 +383,22 @@ TEST_F(Controller, LaunchWarningsComeInTheirOrderWithTheirTexts) {
          "你的引擎不够强大，无法举起火箭\r\n\r\n要么使用更强大的发动机，要么减少火箭的质量",
          1220,
          395,
+         "取消"},
+        {"a tank off to the side, not joined to the capsule",
+         {{"EngineLifter", {10, 0}},
+          {"TankMedium", {10, 1.5f}},
+          {"PodCapsule", {10, 3.5f}},
+          {"Parachute", {10, 5}},
+          {"TankMedium", {4, 3}}},
+         "有零件没有连接到太空舱，发射时会脱落\r\n\r\n它们在编辑区中标为红色",
+         1200,
+         300,
+         "取消"},
+        {"no engine and none needed, no parachute",
+         {{"TankMedium", {10, 0}}, {"PodCapsule", {10, 2}}},
+         "你的火箭没有降落伞",
+         1050,
+         95,
          "取消"},
         {"no parachute",
          {{"EngineLifter", {10, 0}}, {"TankMedium", {10, 1.5f}}, {"PodCapsule", {10, 3.5f}}},

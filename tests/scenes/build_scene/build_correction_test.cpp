@@ -122,6 +122,45 @@ TEST_F(Correction, SnapIsRefusedWhereThePulledPartWouldOverlap) {
     EXPECT_EQ(got.y, 6);
 }
 
+TEST_F(Correction, APartDroppedAHairAwayStepsHalfAUnitToAttach) {
+    // Boxes attach by their top and bottom edges only; a placed box at (5, 5).
+    const Case cases[] = {
+        // About 16 pixels (0.35 units) above: rounds to half a unit above, then attaches.
+        {"above", {5.1f, 6.35f}, {5, 6}},
+        {"below", {5.2f, 3.65f}, {5, 4}},
+        // Already attached or far away: left where it rounds.
+        {"attached", {5.4f, 6.1f}, {5.5f, 6}},
+        {"far", {5, 8.3f}, {5, 8.5f}},
+        // Beside it, the sides do not attach and no half step makes them: it stays.
+        {"beside", {6.2f, 5}, {6, 5}},
+        // Half a unit up and to the side: the step down attaches along half the edge.
+        {"diagonal", {5.6f, 6.4f}, {5.5f, 6}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Place("Box", {5, 5});
+        Hold("Box");
+        const Vec2 got = build->GetAutoCorrect(c.held, 0);
+        EXPECT_EQ(got.x, c.expected.x) << c.name;
+        EXPECT_EQ(got.y, c.expected.y) << c.name;
+    }
+    // Snap points of different types do not stop it: a tank a hair above a separator.
+    SetUp();
+    Place("Sep", {5, 5});
+    Hold("Tank");
+    Vec2 tank = build->GetAutoCorrect({5, 6.35f}, 0);
+    EXPECT_EQ(tank.x, 5);
+    EXPECT_EQ(tank.y, 6);
+    // Where the attaching step would overlap another part, the part stays.
+    SetUp();
+    Place("Box", {5, 5});
+    Place("Box", {6, 5.5f});
+    Hold("Box");
+    const Vec2 got = build->GetAutoCorrect({5.6f, 6.4f}, 0);
+    EXPECT_EQ(got.x, 5.5f);
+    EXPECT_EQ(got.y, 6.5f);
+}
+
 TEST_F(Correction, NonFiniteTouchesAreLeftAlone) {
     Hold("Box");
     const Vec2 got = build->GetAutoCorrect({NAN, 2}, 0);

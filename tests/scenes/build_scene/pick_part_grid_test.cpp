@@ -1,6 +1,7 @@
 // The picker: which cell a point names, its pick and discard areas, icons and tabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "scenes/build_scene/description_panel.h"
@@ -68,6 +69,31 @@ TEST_F(Picker, ANewPartHangsItsPivotTwoUnitsAboveTheTouchAndTakesThePickerTurn) 
     // The picker keeps its own orientation object.
     grid.orientation.Rotate90();
     EXPECT_EQ(o.z, -90);
+}
+
+TEST_F(Picker, AShortListSpreadsOverEveryColumnWithFewerRows) {
+    struct Case {
+        int parts, rows;
+    };
+    // Three columns, at most four rows.
+    for (const Case& c :
+         {Case{1, 1}, Case{3, 1}, Case{4, 2}, Case{7, 3}, Case{10, 4}, Case{30, 4}, Case{0, 1}}) {
+        grid.pickList[0].parts.resize(static_cast<std::size_t>(c.parts),
+                                      catalogue->parts()[0].get());
+        EXPECT_EQ(grid.Rows(), c.rows) << c.parts;
+        grid.LoadIcons();
+        EXPECT_EQ(grid.icons.size(), static_cast<std::size_t>(std::min(c.parts, 12))) << c.parts;
+        for (const auto& icon : grid.icons) EXPECT_LT(icon.row, c.rows) << c.parts;
+    }
+    // Four parts: two rows, so the second column shows entries 2 and 3 and a point below the
+    // rows in use takes nothing.
+    grid.pickList[0].parts.clear();
+    for (int i = 0; i < 4; ++i) grid.pickList[0].parts.push_back(catalogue->parts()[i].get());
+    auto taken = grid.TryTakePart(grid.position + Vec2{1.5f, -0.5f}, {});
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->part->partData, grid.pickList[0].parts[2]);
+    EXPECT_FALSE(grid.TryTakePart(grid.position + Vec2{0.5f, -2.5f}, {}));
+    EXPECT_FALSE(grid.IsInsidePickArea(grid.position + Vec2{0.5f, -2.5f}));
 }
 
 TEST_F(Picker, TheDiscardAreaWidensTheIconAreaLeftAboveAndBelow) {
