@@ -85,12 +85,12 @@ void Translation::autoExec() {
         }
 }
 
-void Translation::ReadFile(std::string_view text, std::string_view fileName) {
+bool Translation::ReadFile(std::string_view text, std::string_view fileName) {
     std::string error;
     const auto parsed = json::Parse(text, &error);
     if (!parsed || !parsed->is_object()) {
         log::Warning("translation file ", fileName, " skipped: not a JSON object ", error);
-        return;
+        return false;
     }
     for (auto& [key, value] : fields_) {
         auto it = parsed->find(key);
@@ -107,6 +107,7 @@ void Translation::ReadFile(std::string_view text, std::string_view fileName) {
         }
         value = replacement;
     }
+    return true;
 }
 
 std::string Translation::ToJson() const {
@@ -165,15 +166,14 @@ void LoadTranslations(const app::DataDirectory& dir, std::string_view language) 
             continue;
         }
         const auto text = dir.ReadAllText(path);
-        if (!text || !json::Parse(*text)) {
-            log::Warning("translation file ", file, " skipped: it does not parse");
+        if (!text) {
+            log::Warning("translation file ", file, " skipped: it cannot be read");
             continue;
         }
         Language builtIn = Language::English;
         LanguageFromName(name, builtIn);
         auto table = std::make_shared<ZVRT>(builtIn);
-        table->ReadFile(*text, file);
-        Translation::translations[name] = table;
+        if (table->ReadFile(*text, file)) Translation::translations[name] = table;
     }
     ChooseTranslation(language);
     if (!Translation::mainTranslation) {

@@ -41,7 +41,8 @@ class Translation {
     // Replaces "%R:key%" by that key's text as it was before the call (one pass).
     void autoExec();
     // Sets the members of a file that are keys; refused members are logged and keep their text.
-    void ReadFile(std::string_view json, std::string_view fileName);
+    // False (logged, nothing set) when the text is no JSON object.
+    bool ReadFile(std::string_view json, std::string_view fileName);
     std::string ToJson() const;
 
     // Tables loaded from files, by system-language name, and the one chosen.
