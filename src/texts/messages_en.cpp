@@ -131,6 +131,7 @@ const std::vector<Entry>& EnglishEntries() {
         {"menu.language", "Language: {0}"},
         {"language.Chinese", "中文"},
         {"language.English", "English"},
+        {"wheel.outOf", "Out of {0}"},
         {"keyboard.space", "Space"},
         {"keyboard.done", "Done"},
         {"sharing.Title", "Kestavor"},

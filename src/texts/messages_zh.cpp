@@ -129,6 +129,7 @@ const std::vector<Entry>& ChineseEntries() {
         {"menu.language", "语言: {0}"},
         {"language.Chinese", "中文"},
         {"language.English", "English"},
+        {"wheel.outOf", "Out of {0}"},
         {"keyboard.space", "空格"},
         {"keyboard.done", "完成"},
         {"sharing.Title", "Kestavor"},
