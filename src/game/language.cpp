@@ -22,6 +22,10 @@ const texts::MessageTable& Texts() {
     return texts::MessageTable::Of(current);
 }
 
+std::string Caption(std::string_view key) {
+    return std::string(Texts().Get(key));
+}
+
 void SetLanguage(texts::Language language, bool store) {
     current = language;
     texts::ChooseTranslation(texts::LanguageName(language));

@@ -3,6 +3,9 @@
 // under "Language", else the device's. Scenes read it and hand the table down; no simulation
 // reads it.
 
+#include <string>
+#include <string_view>
+
 #include "texts/message_table.h"
 
 namespace apo::game {
@@ -12,6 +15,8 @@ inline constexpr const char* kLanguageKey = "Language";
 
 texts::Language CurrentLanguage();
 const texts::MessageTable& Texts();
+// The current text of a key, as a string (button captions, labels).
+std::string Caption(std::string_view key);
 // Makes a language current at once (the sharing texts follow); `store` keeps it as the choice.
 void SetLanguage(texts::Language language, bool store);
 // The stored choice, else the device's language; made current.

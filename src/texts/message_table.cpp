@@ -85,6 +85,35 @@ std::vector<int> FormatMarkers(std::string_view text) {
     return markers;
 }
 
+const std::vector<std::string_view>& MilestoneKeys() {
+    static const std::vector<std::string_view> keys = {
+        "milestone.5km",        "milestone.10km",       "milestone.15km",    "milestone.space",
+        "milestone.escapedSoi", "milestone.enteredSoi", "milestone.escaped", "milestone.entered",
+        "milestone.landed",     "milestone.lowOrbit",   "milestone.orbit",
+    };
+    return keys;
+}
+
+std::string Retranslate(std::string_view stored, const MessageTable& to,
+                        const std::vector<std::string_view>& keys) {
+    const MessageTable& from = MessageTable::Default();
+    for (std::string_view key : keys) {
+        const std::string_view pattern = from.Get(key);
+        const std::size_t at = pattern.find("{0}");
+        if (at == std::string_view::npos) {
+            if (stored == pattern) return std::string(to.Get(key));
+            continue;
+        }
+        const std::string_view prefix = pattern.substr(0, at), suffix = pattern.substr(at + 3);
+        if (stored.size() > prefix.size() + suffix.size() &&
+            stored.substr(0, prefix.size()) == prefix &&
+            stored.substr(stored.size() - suffix.size()) == suffix)
+            return to.Format(
+                key, {stored.substr(prefix.size(), stored.size() - prefix.size() - suffix.size())});
+    }
+    return std::string(stored);
+}
+
 std::string_view LanguageName(Language language) {
     return language == Language::English ? "English" : "Chinese";
 }

@@ -49,6 +49,14 @@ std::string FormatText(std::string_view text, const std::vector<std::string>& ar
 // The marker numbers of a text, sorted, duplicates kept ("{1} {0} {0}" -> 0, 0, 1).
 std::vector<int> FormatMarkers(std::string_view text);
 
+// The milestone keys. Crafts keep their milestones in the default table's words (saves and the
+// mission summary rely on them); they are shown translated.
+const std::vector<std::string_view>& MilestoneKeys();
+// A text written from one of `keys` in the default table, rewritten in `to`; unchanged when it
+// matches none.
+std::string Retranslate(std::string_view stored, const MessageTable& to,
+                        const std::vector<std::string_view>& keys);
+
 // "Chinese" / "English": the names the language setting and the translation files use.
 std::string_view LanguageName(Language language);
 bool LanguageFromName(std::string_view name, Language& out);

@@ -126,6 +126,8 @@ const std::vector<Entry>& EnglishEntries() {
         {"menu.unbreakable", "Unbreakable parts: {0}"},
         {"menu.noGravity", "No gravity: {0}"},
         {"menu.orbitInfo", "Orbit info: {0}"},
+        {"menu.fps30", "30"},
+        {"menu.fps60", "60"},
         {"menu.on", "On"},
         {"menu.off", "Off"},
         {"menu.language", "Language: {0}"},

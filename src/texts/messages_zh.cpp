@@ -124,6 +124,8 @@ const std::vector<Entry>& ChineseEntries() {
         {"menu.unbreakable", "组件不可破坏: {0}"},
         {"menu.noGravity", "没有重力: {0}"},
         {"menu.orbitInfo", "轨道信息: {0}"},
+        {"menu.fps30", "30"},
+        {"menu.fps60", "60"},
         {"menu.on", "打开"},
         {"menu.off", "关闭"},
         {"menu.language", "语言: {0}"},
