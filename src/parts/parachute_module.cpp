@@ -72,8 +72,9 @@ void ParachuteModule::OnPartUsed() {
                 height > planet->atmosphereData.atmosphereHeightM * 0.8) {
                 ShowMessage(part, TextsOf(part).Get("parachute.vacuum"));
             } else if (terrainHeight > minDeployHeight) {
-                ShowMessage(part, TextsOf(part).Format("parachute.tooHigh",
-                                                       {design::FloatText(float(minDeployHeight))}));
+                ShowMessage(part,
+                            TextsOf(part).Format("parachute.tooHigh",
+                                                 {design::FloatText(float(minDeployHeight))}));
             } else if (speed > maxDeployVelocity) {
                 ShowMessage(part, TextsOf(part).Format("parachute.tooFast",
                                                        {design::FloatText(maxDeployVelocity)}));

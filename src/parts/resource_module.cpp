@@ -39,8 +39,7 @@ Fleet* FleetOf(const Module& m) {
 std::vector<std::string> ResourceModule::DescriptionVariables() const {
     if (!showParametersDescription) return {};
     return {Resource::GetResourceName(resourceType, TextsOf(part)) + ": " +
-            DescriptionNumber(resourceSpace) +
-            Resource::GetResourceUnit(resourceType)};
+            DescriptionNumber(resourceSpace) + Resource::GetResourceUnit(resourceType)};
 }
 
 void ResourceModule::OnPartUsed() {
@@ -93,10 +92,10 @@ bool ResourceModule::ReadTemplate(const json::Json& record, TemplateReader& read
 std::vector<std::string> FlowModule::DescriptionVariables() const {
     if (!showParametersDescription) return {};
     const texts::MessageTable& t = TextsOf(part);
-    return {t.Format(flowType == FlowType::Positive ? "part.flowProduces" : "part.flowConsumes",
-                     {Resource::GetResourceName(resourceType, t),
-                      DescriptionNumber(maxFlow.FloatValue()),
-                      Resource::GetResourceUnit(resourceType)})};
+    return {t.Format(
+        flowType == FlowType::Positive ? "part.flowProduces" : "part.flowConsumes",
+        {Resource::GetResourceName(resourceType, t), DescriptionNumber(maxFlow.FloatValue()),
+         Resource::GetResourceUnit(resourceType)})};
 }
 
 FloatCallback FlowModule::FloatMethod(std::string_view name) {

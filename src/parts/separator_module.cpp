@@ -25,7 +25,7 @@ int SideOf(const Part::Joint& j, const Part* p) {
 std::vector<std::string> SeparatorModule::DescriptionVariables() const {
     if (!showParametersDescription) return {};
     return {TextsOf(part).Format("part.separationForce",
-                                  {DescriptionNumber(separationForce.Length())})};
+                                 {DescriptionNumber(separationForce.Length())})};
 }
 
 bool SeparatorModule::ReadTemplate(const json::Json& record, TemplateReader& reader,

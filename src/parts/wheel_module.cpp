@@ -70,9 +70,10 @@ void WheelModule::OnPartUsed() {
         if (!source || source->state == FlowModule::State::Flowing) continue;
         const texts::MessageTable& t = TextsOf(part);
         const std::string name = LowerResourceName(source->resourceType, t);
-        ShowMessage(part, t.Format(source->state == FlowModule::State::NoSource ? "resource.noSource"
-                                                                                : "wheel.outOf",
-                                   {name}));
+        ShowMessage(part,
+                    t.Format(source->state == FlowModule::State::NoSource ? "resource.noSource"
+                                                                          : "wheel.outOf",
+                             {name}));
         return;
     }
     on.boolValue = !on.boolValue;
