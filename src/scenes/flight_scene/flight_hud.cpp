@@ -305,8 +305,10 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     const float scale = input.uiScale;
     const Color ink{0.95f, 0.97f, 1, 1};
     const Vec2 topRight{screen.x - 20 * scale, screen.y - 20 * scale};
+    // The readout keeps clear of the menu button in the middle of the top edge.
+    const float readoutWidth = topRight.x - (screen.x / 2 + 85 * scale);
     AddText(list, c.view.readout, topRight, 30 * scale, render::Text::Align::Right,
-            render::Text::VAlign::Top, ink);
+            render::Text::VAlign::Top, ink, 5, readoutWidth);
     const VesselButtonsLayout column =
         LayOutVesselButtons(c.vesselButtons.switchWanted, c.vesselButtons.recoverPossible,
                             c.vesselButtons.destroyPossible);
