@@ -25,6 +25,7 @@ std::string Usage() {
            "  --scene NAME            the scene to start in (default MainMenu)\n"
            "  --content-dir DIR       read the game content from DIR\n"
            "  --font FILE             the TrueType font for text\n"
+           "  --window WxH            the window size in pixels (default 720x1280)\n"
            "  --audio-out WAV         record the sound mix to WAV, one frame time per frame\n"
            "  --sound-device          play through the sound device even when headless\n"
            "  --keyboard              open the on-screen keyboard on a name when the scene starts\n"
@@ -56,7 +57,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--keyboard") {
             cl.keyboard = true;
         } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--content-dir" ||
-                   a == "--font" || a == "--frames" || a == "--screenshot" || a == "--audio-out") {
+                   a == "--font" || a == "--frames" || a == "--screenshot" || a == "--audio-out" ||
+                   a == "--window") {
             if (!value(&v) || v.empty()) return fail("option " + a + " needs a value");
             if (a == "--data-dir") {
                 cl.dataDir = v;
@@ -68,6 +70,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 cl.contentDir = v;
             } else if (a == "--font") {
                 cl.font = v;
+            } else if (a == "--window") {
+                const auto x = v.find('x');
+                long long w = 0, h = 0;
+                if (x == std::string::npos || !WholeNumber(v.substr(0, x), &w) ||
+                    !WholeNumber(v.substr(x + 1), &h) || w < 200 || h < 200 || w > 8192 ||
+                    h > 8192)
+                    return fail("--window needs WxH from 200 to 8192 pixels, not '" + v + "'");
+                cl.width = static_cast<int>(w);
+                cl.height = static_cast<int>(h);
             } else if (a == "--audio-out") {
                 cl.audioOut = v;
             } else if (a == "--frames") {

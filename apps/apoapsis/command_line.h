@@ -25,6 +25,8 @@ struct CommandLine {
     std::string audioOut;      // not empty: record the mix, in step with the frames, to this WAV
     bool soundDevice = false;  // play through the sound device even when headless
     bool keyboard = false;     // open the on-screen keyboard at scene start; print its text
+    int width = 720;           // the window, pixels: portrait unless --window says otherwise
+    int height = 1280;
 };
 
 // None, with a message for the user in error, when the arguments are not usable.

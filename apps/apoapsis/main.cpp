@@ -70,6 +70,8 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
     input::SdlInput::ConfigureHints();
     app::Application::Options windowOptions;
     windowOptions.headless = cl.headless;
+    windowOptions.width = cl.width;
+    windowOptions.height = cl.height;
     std::string error;
     auto application = app::Application::Open(windowOptions, &error);
     if (!application) {

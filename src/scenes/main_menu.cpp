@@ -203,6 +203,8 @@ void MainMenu::LateUpdate() {
     render::Text subtitle = title;
     subtitle.text = Caption("menu.subtitle");
     subtitle.size = 40;
+    // In landscape the settings grid starts right of the title column.
+    subtitle.maxWidth = landscape ? screen.x * 0.36f : screen.x - 40;
     subtitle.position.y -= 80;
     subtitle.color = render::Color::FromRgb(0xc8d8f0);
     list->Add(subtitle);
