@@ -74,8 +74,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 const auto x = v.find('x');
                 long long w = 0, h = 0;
                 if (x == std::string::npos || !WholeNumber(v.substr(0, x), &w) ||
-                    !WholeNumber(v.substr(x + 1), &h) || w < 200 || h < 200 || w > 8192 ||
-                    h > 8192)
+                    !WholeNumber(v.substr(x + 1), &h) || w < 200 || h < 200 || w > 8192 || h > 8192)
                     return fail("--window needs WxH from 200 to 8192 pixels, not '" + v + "'");
                 cl.width = static_cast<int>(w);
                 cl.height = static_cast<int>(h);
