@@ -85,3 +85,27 @@ TEST(MessageTable, LanguageNamesAndDeviceCodes) {
 
 }  // namespace
 }  // namespace apo::texts
+
+namespace apo::texts {
+namespace {
+
+TEST(MessageTable, MilestonesKeptInTheDefaultWordsShowInTheChosenLanguage) {
+    const auto& en = MessageTable::Of(Language::English);
+    const auto& zh = MessageTable::Default();
+    struct Case {
+        std::string stored, english;
+    };
+    const Case cases[] = {
+        {zh.Get("milestone.10km").data(), "Reached 10 km altitude."},
+        {zh.Format("milestone.landed", {"Moon"}), "Landed on Moon."},
+        {zh.Format("milestone.enteredSoi", {"Mars"}), "Entered Mars's sphere of influence"},
+        {"a milestone from elsewhere", "a milestone from elsewhere"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Retranslate(c.stored, en, MilestoneKeys()), c.english) << c.stored;
+        EXPECT_EQ(Retranslate(c.stored, zh, MilestoneKeys()), c.stored);
+    }
+}
+
+}  // namespace
+}  // namespace apo::texts
