@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "game/language.h"
 #include "platform/app/application.h"
 #include "platform/app/data_directory.h"
 #include "platform/app/run_options.h"
@@ -28,6 +29,7 @@
 #include "platform/render/renderable.h"
 #include "platform/render/renderer.h"
 #include "test_scene.h"
+#include "texts/translation.h"
 
 #ifdef APOAPSIS_HAS_GAME
 #include "scenes/build_scene/build_scene.h"
@@ -53,6 +55,8 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
     }
     prefs::SetGlobal(prefs::PreferenceStore::OpenOrInMemory(dataDir.Root() + "/" +
                                                             prefs::PreferenceStore::kFileName));
+    // The language first, so the sharing texts' files are read for it.
+    texts::LoadTranslations(dataDir, texts::LanguageName(game::LoadLanguage()));
 
     std::optional<input::ScriptedInput> script;
     if (!cl.script.empty()) {

@@ -167,11 +167,10 @@ void FlightWorld::WarpFor(double seconds, double rate) {
                 ReCenterOrigin(main->GetGlobalPosition());
                 FrameWork();
                 ExitTimeWarpMode();
-                ShowMessage(
-                    "无法在此高度以下改变时间速率: " +
-                    design::FloatText(
-                        float(state_.loadedPlanet ? state_.loadedPlanet->minTimewarpHeightKm : 0)) +
-                    "km");
+                ShowMessage(Texts().Format(
+                    "warp.stopped",
+                    {design::FloatText(float(
+                        state_.loadedPlanet ? state_.loadedPlanet->minTimewarpHeightKm : 0))}));
                 return;
             }
         }
@@ -440,6 +439,10 @@ void FlightWorld::UpdateGround() {
     groundPlanet_ = planet;
     groundAngle_ = angle;
     groundOffset_ = offset;
+}
+
+const texts::MessageTable& FlightWorld::Texts() const {
+    return fleet_ ? fleet_->Texts() : texts::MessageTable::Default();
 }
 
 }  // namespace apo::parts

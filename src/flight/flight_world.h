@@ -19,6 +19,7 @@
 #include "orbits/solar_system.h"
 #include "parts/build_bridge.h"
 #include "parts/flight_state.h"
+#include "texts/message_table.h"
 
 namespace apo::physics {
 class Body;
@@ -83,6 +84,8 @@ class FlightWorld {
     std::function<bool()> onFirstSpace;
 
     void ShowMessage(std::string_view text, float seconds = 3.5f);
+    // The flight's message table (the fleet's).
+    const texts::MessageTable& Texts() const;
     // Clock seconds of one step: the step as a decimal, so clocks count whole seconds.
     double StepSeconds() const;
 

@@ -26,7 +26,7 @@ double TransferFuel(Fleet& fleet, double gameSeconds) {
     // Tanks that share one group (they were joined since they were chosen) have nothing to move.
     if (!from || !to || from == to || from->empty || to->full) {
         t = {};
-        fleet.ShowMessage("燃料输送完成");
+        fleet.ShowMessage(fleet.Texts().Get("transfer.done"));
         return 0;
     }
     if (!(gameSeconds > 0) || !std::isfinite(gameSeconds)) return 0;
@@ -37,7 +37,7 @@ double TransferFuel(Fleet& fleet, double gameSeconds) {
     to->AddResource(amount);
     if (!t.announced) {
         t.announced = true;
-        fleet.ShowMessage("转移...");
+        fleet.ShowMessage(fleet.Texts().Get("transfer.running"));
     }
     return amount;
 }

@@ -6,15 +6,17 @@
 #include "flight/vessel_lifecycle.h"
 #include "parts/fleet.h"
 #include "parts/vessel.h"
+#include "texts/message_table.h"
 
 namespace apo::parts {
 namespace {
 
 // The milestones as flights record them.
-constexpr const char* k5Km = "到达5公里高度.";
-constexpr const char* k10Km = "到达10公里高度.";
-constexpr const char* k15Km = "到达15公里高度.";
-constexpr const char* kSpace = "越过卡曼线，离开大气层/到达太空.";
+// The milestones as flights record them: in the default table's words.
+const std::string k5Km(texts::MessageTable::Default().Get("milestone.5km"));
+const std::string k10Km(texts::MessageTable::Default().Get("milestone.10km"));
+const std::string k15Km(texts::MessageTable::Default().Get("milestone.15km"));
+const std::string kSpace(texts::MessageTable::Default().Get("milestone.space"));
 constexpr const char* kMoon = "Moon";
 
 bool Has(const std::vector<std::string>& list, const std::string& text) {

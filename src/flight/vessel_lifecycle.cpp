@@ -14,9 +14,15 @@
 #include "parts/vessel.h"
 #include "platform/log/log.h"
 #include "platform/physics/body.h"
+#include "texts/message_table.h"
 
 namespace apo::parts {
 namespace {
+
+// A milestone in the words crafts keep it in (the default table's).
+std::string Milestone(std::string_view key, std::string_view body = {}) {
+    return texts::MessageTable::Default().Format(key, {body});
+}
 
 using orbits::CelestialBodyData;
 using orbits::Double3;
@@ -130,7 +136,7 @@ void VesselFlight::ApplyPhysics(float dt) {
     if (ApplyTorqueForce(pm, vessel_.controlAuthority, horizontalAxis, vessel_, turn, dt) &&
         world_.State().sceneTime > noControlShownAt_ + 3.5) {
         noControlShownAt_ = world_.State().sceneTime;
-        world_.ShowMessage("No control");
+        world_.ShowMessage(world_.Texts().Get("control.none"));
     }
     const Vec2 stick = IsMain() ? world_.input.rcsStick : Vec2{};
     if (!vessel_.RCS) return;
@@ -158,14 +164,14 @@ void VesselFlight::FrameStep() {
         }
         const double soi = planet->orbitData.SOI;
         if (planet->parentBody && std::isfinite(soi) && p.sqrMagnitude2d() > soi * soi) {
-            AddArchivment("Escaped " + planet->bodyName + " 影响范围");
+            AddArchivment(Milestone("milestone.escapedSoi", planet->bodyName));
             LeaveToParent();
             return;
         }
         for (const CelestialBodyData* s : planet->satellites) {
             const Double3 r = p - s->GetPosOut(t);
             if (r.sqrMagnitude2d() < s->orbitData.SOI * s->orbitData.SOI) {
-                AddArchivment("进入 " + s->bodyName + " 影响范围");
+                AddArchivment(Milestone("milestone.enteredSoi", s->bodyName));
                 EnterSatellite(s, r);
                 return;
             }
@@ -347,9 +353,9 @@ void VesselFlight::EnterNextOrbit() {
     if (orbits.empty()) return;
     const Orbit o = orbits.front();
     if (o.orbitType == Orbit::Type::Escape && o.planet)
-        AddArchivment("Escaped " + o.planet->bodyName + " sphere of influence.");
+        AddArchivment(Milestone("milestone.escaped", o.planet->bodyName));
     if (o.orbitType == Orbit::Type::Encounter && o.nextPlanet)
-        AddArchivment("Entered " + o.nextPlanet->bodyName + " sphere of influence.");
+        AddArchivment(Milestone("milestone.entered", o.nextPlanet->bodyName));
     orbits.erase(orbits.begin());
     Orbit::CalculateOrbits(orbits);
     if (orbits.empty()) {
@@ -392,20 +398,20 @@ void VesselFlight::CheckForArchivments() {
     const CelestialBodyData* planet = world_.LoadedPlanet();
     if (!planet || !vessel_.Body()) return;
     if (planet->bodyName != world_.startAdress) {
-        if (OnSurface()) AddArchivment("Landed on " + planet->bodyName + " surface.");
+        if (OnSurface()) AddArchivment(Milestone("milestone.landed", planet->bodyName));
         return;
     }
     const double h =
         (world_.State().positionOffset + ToDouble(vessel_.Body()->WorldCenter())).magnitude2d();
     const double r = planet->radius;
     if (h > r + planet->atmosphereData.atmosphereHeightM)
-        AddArchivment("越过卡曼线，离开大气层/到达太空.");
+        AddArchivment(Milestone("milestone.space"));
     else if (h > r + 15000)
-        AddArchivment("到达15公里高度.");
+        AddArchivment(Milestone("milestone.15km"));
     else if (h > r + 10000)
-        AddArchivment("到达10公里高度.");
+        AddArchivment(Milestone("milestone.10km"));
     else if (h > r + 5000)
-        AddArchivment("到达5公里高度.");
+        AddArchivment(Milestone("milestone.5km"));
 }
 
 void VesselFlight::CheckOrbitArchivments(const Orbit& orbit) {
@@ -415,8 +421,9 @@ void VesselFlight::CheckOrbitArchivments(const Orbit& orbit) {
     const double floor = planet->radius + std::max(planet->atmosphereData.atmosphereHeightM,
                                                    planet->minTimewarpHeightKm * 1000.0);
     if (!(orbit.periapsis > floor)) return;
-    const std::string prefix = planet->bodyName == world_.startAdress ? "Reached low " : "Entered ";
-    AddArchivment(prefix + loaded->bodyName + " orbit.");
+    AddArchivment(
+        Milestone(planet->bodyName == world_.startAdress ? "milestone.lowOrbit" : "milestone.orbit",
+                  loaded->bodyName));
 }
 
 void VesselFlight::MergeVessel(Vessel* other) {
@@ -432,10 +439,11 @@ void VesselFlight::AddArchivment(const std::string& text) {
     auto& list = vessel_.vesselAchievements;
     if (std::find(list.begin(), list.end(), text) != list.end()) return;
     list.push_back(text);
-    if (!IsMain() || text == "到达10公里高度." || text == "到达15公里高度.") return;
-    if (text == "越过卡曼线，离开大气层/到达太空." && world_.onFirstSpace && world_.onFirstSpace())
+    if (!IsMain() || text == Milestone("milestone.10km") || text == Milestone("milestone.15km"))
         return;
-    std::string shown = text;
+    if (text == Milestone("milestone.space") && world_.onFirstSpace && world_.onFirstSpace())
+        return;
+    std::string shown = texts::Retranslate(text, world_.Texts(), texts::MilestoneKeys());
     std::replace(shown.begin(), shown.end(), '.', '!');
     world_.ShowMessage(design::Utility::SplitLines(shown), 6.0f);
 }

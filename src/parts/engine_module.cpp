@@ -31,8 +31,9 @@ std::vector<std::string> EngineModule::DescriptionVariables() const {
     if (!showParametersDescription) return {};
     const float c = consumption.FloatValue();
     const float isp = c > 0 ? thrust / c / 9.8f : 0.0f;
-    return {" 推力: " + DescriptionNumber(thrust) + "kN",
-            "Isp (效率): " + std::to_string(int(isp)) + "s"};
+    const texts::MessageTable& t = TextsOf(part);
+    return {t.Format("part.thrust", {DescriptionNumber(thrust)}),
+            t.Format("part.isp", {std::to_string(int(isp))})};
 }
 
 bool EngineModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
@@ -81,7 +82,7 @@ void EngineModule::Start() {
 
 void EngineModule::OnPartUsed() {
     if (TimeWarping(part)) {
-        ShowMessage(part, "时间扭曲时无法切换引擎");
+        ShowMessage(part, TextsOf(part).Get("engine.warp"));
         return;
     }
     ToggleEngine(true);
@@ -91,18 +92,19 @@ void EngineModule::ToggleEngine(bool showMsg) {
     if (IsCovered()) return;
     if (engineOn.boolValue) {
         engineOn.boolValue = false;
-        if (showMsg) ShowMessage(part, "发动机关闭");
+        if (showMsg) ShowMessage(part, TextsOf(part).Get("engine.off"));
         if (nozzleMove) nozzleMove->SetTargetTime(0);
     } else {
         for (const FlowModule* f : resourceSources) {
             if (f->state == FlowModule::State::Flowing) continue;
-            ShowMessage(part, f->state == FlowModule::State::NoSource
-                                  ? "No " + LowerResourceName(f->resourceType) + " source"
-                                  : "没有 " + LowerResourceName(f->resourceType));
+            const texts::MessageTable& t = TextsOf(part);
+            ShowMessage(part, t.Format(f->state == FlowModule::State::NoSource ? "resource.noSource"
+                                                                               : "resource.none",
+                                       {LowerResourceName(f->resourceType, t)}));
             return;
         }
         engineOn.boolValue = true;
-        if (showMsg) ShowMessage(part, "发动机开启");
+        if (showMsg) ShowMessage(part, TextsOf(part).Get("engine.on"));
     }
     if (part && part->vessel) UpdateEngineThrottle(part->vessel->throttle);
 }

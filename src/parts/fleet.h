@@ -11,6 +11,7 @@
 #include "parts/flight_state.h"
 #include "parts/part.h"
 #include "parts/vessel.h"
+#include "texts/message_table.h"
 
 namespace apo::physics {
 class World;
@@ -77,6 +78,9 @@ class Fleet {
     bool InfiniteFuel() const;
     bool UnbreakableParts() const;
     void ShowMessage(std::string_view text) const;
+    // The table the flight's messages are written from; the scene hands in its language.
+    const texts::MessageTable* texts = &texts::MessageTable::Default();
+    const texts::MessageTable& Texts() const { return *texts; }
     int& ConnectionCounter();
 
     FuelTransfer fuelTransfer;

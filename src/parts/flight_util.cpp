@@ -31,8 +31,13 @@ void ShowMessage(const Part* part, std::string_view text) {
         log::Info("message: ", text);
 }
 
-std::string LowerResourceName(Resource::Type type) {
-    std::string name = Resource::GetResourceName(type);
+const texts::MessageTable& TextsOf(const Part* part) {
+    if (part && part->vessel && part->vessel->fleet) return part->vessel->fleet->Texts();
+    return texts::MessageTable::Default();
+}
+
+std::string LowerResourceName(Resource::Type type, const texts::MessageTable& table) {
+    std::string name = Resource::GetResourceName(type, table);
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x80)
             c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -8,6 +8,7 @@
 #include "parts/build_bridge.h"
 #include "parts/flight_state.h"
 #include "parts/resource.h"
+#include "texts/message_table.h"
 
 namespace apo::parts {
 
@@ -21,8 +22,11 @@ const FlightState* FlightOf(const Part* part);
 bool TimeWarping(const Part* part);
 // Through the vessel's fleet when there is one, otherwise to the log.
 void ShowMessage(const Part* part, std::string_view text);
-// "燃料" lower-cased the way the messages use it (ASCII letters only change).
-std::string LowerResourceName(Resource::Type type);
+// The message table of the part's flight (the default table for a part on no fleet).
+const texts::MessageTable& TextsOf(const Part* part);
+// A resource's name lower-cased the way the messages use it (ASCII letters only change).
+std::string LowerResourceName(Resource::Type type,
+                              const texts::MessageTable& table = texts::MessageTable::Default());
 
 // Signed shortest difference to - from, wrapped into -180..180 (degrees).
 float DeltaAngle(float from, float to);

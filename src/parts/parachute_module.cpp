@@ -59,7 +59,7 @@ void ParachuteModule::OnPartUsed() {
     const State state = GetState();
     const FlightState* flight = FlightOf(part);
     if (flight && flight->timeWarping) {
-        if (state == State::Packed) ShowMessage(part, "时间扭曲时无法展开降落伞");
+        if (state == State::Packed) ShowMessage(part, TextsOf(part).Get("parachute.warp"));
         return;
     }
     const float speed = SceneSpeed(part);
@@ -70,34 +70,35 @@ void ParachuteModule::OnPartUsed() {
         case State::Packed:
             if (!planet || !planet->atmosphereData.hasAtmosphere ||
                 height > planet->atmosphereData.atmosphereHeightM * 0.8) {
-                ShowMessage(part, "不能在真空中使用降落伞");
+                ShowMessage(part, TextsOf(part).Get("parachute.vacuum"));
             } else if (terrainHeight > minDeployHeight) {
-                ShowMessage(part, "无法在上面放置降落伞 " +
-                                      design::FloatText(float(minDeployHeight)) + "m");
+                ShowMessage(part,
+                            TextsOf(part).Format("parachute.tooHigh",
+                                                 {design::FloatText(float(minDeployHeight))}));
             } else if (speed > maxDeployVelocity) {
-                ShowMessage(part, "移动速度超过100米时不能部署降落伞 " +
-                                      design::FloatText(maxDeployVelocity) + "m/s");
+                ShowMessage(part, TextsOf(part).Format("parachute.tooFast",
+                                                       {design::FloatText(maxDeployVelocity)}));
             } else if (speed < 3) {
-                ShowMessage(part, "移动速度低于3m / s时无法展开降落伞");
+                ShowMessage(part, TextsOf(part).Get("parachute.tooSlow"));
             } else {
-                ShowMessage(part, "部署降落伞一半");
+                ShowMessage(part, TextsOf(part).Get("parachute.half"));
                 DeployParachute(1, true);
             }
             break;
         case State::SemiDeployed:
             if (terrainHeight > 500) {
-                ShowMessage(part, "无法在500米以上完全展开降落伞");
+                ShowMessage(part, TextsOf(part).Get("parachute.fullTooHigh"));
             } else if (speed > maxDeployVelocity / 5) {
-                ShowMessage(part, "移动速度超过100米时不能完全展开降落伞 " +
-                                      design::FloatText(maxDeployVelocity / 5) + "m/s");
+                ShowMessage(part, TextsOf(part).Format("parachute.fullTooFast",
+                                                       {design::FloatText(maxDeployVelocity / 5)}));
             } else {
-                ShowMessage(part, "Parachute fully deployed");
+                ShowMessage(part, TextsOf(part).Get("parachute.full"));
                 DeployParachute(2, false);
             }
             break;
         case State::Deployed:
             if (moveModule->time.FloatValue() >= 2) {
-                ShowMessage(part, "Parachute cut");
+                ShowMessage(part, TextsOf(part).Get("parachute.cut"));
                 RelaseParachute();
             }
             break;

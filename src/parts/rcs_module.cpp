@@ -26,7 +26,9 @@ bool FiniteAtLeastZero(float v) {
 std::vector<std::string> RcsModule::DescriptionVariables() const {
     if (!showParametersDescription) return {};
     const float isp = resourceConsuption > 0 ? thrust / resourceConsuption / 9.8f : 0.0f;
-    return {"推力: " + DescriptionNumber(thrust) + "kN", "Isp: " + std::to_string(int(isp)) + "s"};
+    const texts::MessageTable& t = TextsOf(part);
+    return {t.Format("part.rcsThrust", {DescriptionNumber(thrust)}),
+            t.Format("part.rcsIsp", {std::to_string(int(isp))})};
 }
 
 bool RcsModule::ReadTemplate(const json::Json& record, TemplateReader& reader, std::string& error) {
@@ -145,20 +147,20 @@ void ToggleRCS(Vessel& vessel, bool showMsg) {
     };
     if (!vessel.RCS) {
         if (vessel.partsManager.rcsFuel.empty()) {
-            say("没有燃料来源");
+            say(vessel.fleet->Texts().Get("rcs.noSource"));
             return;
         }
         if (!vessel.partsManager.TakeFromAllFuelGrups(0)) {
-            say("没有燃料");
+            say(vessel.fleet->Texts().Get("rcs.noFuel"));
             return;
         }
         vessel.RCS = true;
-        say("RCS On");
+        say(vessel.fleet->Texts().Get("rcs.on"));
         return;
     }
     vessel.RCS = false;
     StopRcsEffects(vessel);
-    say("RCS Off");
+    say(vessel.fleet->Texts().Get("rcs.off"));
 }
 
 }  // namespace apo::parts

@@ -4,14 +4,14 @@
 
 namespace apo::parts {
 
-std::string Resource::GetResourceName(Type type) {
+std::string Resource::GetResourceName(Type type, const texts::MessageTable& table) {
     switch (type) {
         case Type::Fuel:
-            return "燃料";
+            return std::string(table.Get("resource.fuel"));
         case Type::SolidFuel:
-            return "固体燃料";
+            return std::string(table.Get("resource.solidFuel"));
         case Type::Power:
-            return "电力";
+            return std::string(table.Get("resource.power"));
     }
     return "";
 }

@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "texts/message_table.h"
+
 namespace apo::parts {
 
 struct Resource {
     enum class Type { Fuel = 0, SolidFuel = 1, Power = 2 };
 
-    static std::string GetResourceName(Type type);
+    static std::string GetResourceName(
+        Type type, const texts::MessageTable& table = texts::MessageTable::Default());
     static std::string GetResourceUnit(Type type);
     // One group of every tank of the type on a vessel, connected or not.
     static bool GrupsGlobally(Type type) { return type == Type::Power; }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "parts/fleet.h"
+#include "parts/flight_util.h"
 #include "parts/joint.h"
 #include "parts/resource_group.h"
 #include "parts/template_reader.h"
@@ -37,8 +38,8 @@ Fleet* FleetOf(const Module& m) {
 
 std::vector<std::string> ResourceModule::DescriptionVariables() const {
     if (!showParametersDescription) return {};
-    return {Resource::GetResourceName(resourceType) + ": " + DescriptionNumber(resourceSpace) +
-            Resource::GetResourceUnit(resourceType)};
+    return {Resource::GetResourceName(resourceType, TextsOf(part)) + ": " +
+            DescriptionNumber(resourceSpace) + Resource::GetResourceUnit(resourceType)};
 }
 
 void ResourceModule::OnPartUsed() {
@@ -52,15 +53,15 @@ void ResourceModule::OnPartUsed() {
         CancelFuelTranfer();
     } else if (!t.fromTank) {
         if (!resourceGroup || resourceGroup->empty) {
-            fleet->ShowMessage("没有燃料");
+            fleet->ShowMessage(fleet->Texts().Get("transfer.noFuel"));
         } else {
             t.fromTank = this;
             t.toTank = nullptr;
             t.announced = false;
-            fleet->ShowMessage("用于燃料输送的选定燃料箱");
+            fleet->ShowMessage(fleet->Texts().Get("transfer.selected"));
         }
     } else if (resourceGroup && resourceGroup->full) {
-        fleet->ShowMessage("无法将燃油输送到满油箱");
+        fleet->ShowMessage(fleet->Texts().Get("transfer.full"));
     } else {
         t.toTank = this;
         t.announced = false;
@@ -71,7 +72,7 @@ void ResourceModule::CancelFuelTranfer() {
     Fleet* fleet = FleetOf(*this);
     if (!fleet) return;
     fleet->fuelTransfer = {};
-    fleet->ShowMessage("转移取消");
+    fleet->ShowMessage(fleet->Texts().Get("transfer.cancelled"));
 }
 
 bool ResourceModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
@@ -90,9 +91,11 @@ bool ResourceModule::ReadTemplate(const json::Json& record, TemplateReader& read
 
 std::vector<std::string> FlowModule::DescriptionVariables() const {
     if (!showParametersDescription) return {};
-    return {Resource::GetResourceName(resourceType) +
-            (flowType == FlowType::Positive ? " 生产: " : "  消耗: ") +
-            DescriptionNumber(maxFlow.FloatValue()) + Resource::GetResourceUnit(resourceType)};
+    const texts::MessageTable& t = TextsOf(part);
+    return {t.Format(
+        flowType == FlowType::Positive ? "part.flowProduces" : "part.flowConsumes",
+        {Resource::GetResourceName(resourceType, t), DescriptionNumber(maxFlow.FloatValue()),
+         Resource::GetResourceUnit(resourceType)})};
 }
 
 FloatCallback FlowModule::FloatMethod(std::string_view name) {
@@ -199,13 +202,14 @@ bool FlowModule::ConfirmSources(const std::vector<FlowModule*>& modules, bool sh
     for (FlowModule* m : modules) {
         if (!m) continue;
         Fleet* fleet = FleetOf(*m);
-        const std::string name = Lower(Resource::GetResourceName(m->resourceType));
+        const texts::MessageTable& t = fleet ? fleet->Texts() : texts::MessageTable::Default();
+        const std::string name = Lower(Resource::GetResourceName(m->resourceType, t));
         if (m->state == State::NoSource) {
-            if (showMsg && fleet) fleet->ShowMessage("No " + name + " source");
+            if (showMsg && fleet) fleet->ShowMessage(t.Format("resource.noSource", {name}));
             return false;
         }
         if (m->state == State::NoResource) {
-            if (showMsg && fleet) fleet->ShowMessage("没有 " + name);
+            if (showMsg && fleet) fleet->ShowMessage(t.Format("resource.none", {name}));
             ok = false;
         }
     }

@@ -24,7 +24,8 @@ int SideOf(const Part::Joint& j, const Part* p) {
 
 std::vector<std::string> SeparatorModule::DescriptionVariables() const {
     if (!showParametersDescription) return {};
-    return {"分离力: " + DescriptionNumber(separationForce.Length()) + "kN"};
+    return {TextsOf(part).Format("part.separationForce",
+                                 {DescriptionNumber(separationForce.Length())})};
 }
 
 bool SeparatorModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
@@ -76,7 +77,7 @@ bool SeparatorModule::ReadTemplate(const json::Json& record, TemplateReader& rea
 void SeparatorModule::OnPartUsed() {
     if (separated.boolValue) return;
     if (TimeWarping(part)) {
-        ShowMessage(part, "Cannot use part while time warping");
+        ShowMessage(part, TextsOf(part).Get("part.warp"));
         return;
     }
     separated.boolValue = true;

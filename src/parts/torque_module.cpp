@@ -1,5 +1,7 @@
 #include "parts/torque_module.h"
 
+#include "parts/flight_util.h"
+
 #include "parts/part.h"
 #include "parts/resource.h"
 #include "parts/template_reader.h"
@@ -9,7 +11,7 @@ namespace apo::parts {
 
 std::vector<std::string> TorqueModule::DescriptionVariables() const {
     if (!showParametersDescription) return {};
-    return {"扭力: " + DescriptionNumber(torque.FloatValue()) + " kN"};
+    return {TextsOf(part).Format("part.torque", {DescriptionNumber(torque.FloatValue())})};
 }
 
 FloatCallback TorqueModule::FloatMethod(std::string_view name) {

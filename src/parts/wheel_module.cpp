@@ -68,9 +68,12 @@ bool WheelModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
 void WheelModule::OnPartUsed() {
     for (const FlowModule* source : resourceSources) {
         if (!source || source->state == FlowModule::State::Flowing) continue;
-        const std::string name = LowerResourceName(source->resourceType);
-        ShowMessage(part, source->state == FlowModule::State::NoSource ? "No " + name + " source"
-                                                                       : "Out of " + name);
+        const texts::MessageTable& t = TextsOf(part);
+        const std::string name = LowerResourceName(source->resourceType, t);
+        ShowMessage(part,
+                    t.Format(source->state == FlowModule::State::NoSource ? "resource.noSource"
+                                                                          : "wheel.outOf",
+                             {name}));
         return;
     }
     on.boolValue = !on.boolValue;

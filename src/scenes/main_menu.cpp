@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/language.h"
 #include "game/ref.h"
 #include "game/settings.h"
 #include "platform/app/application.h"
@@ -23,23 +24,31 @@ using saving::SettingKey;
 struct ToggleOption {
     const char* name;
     SettingKey key;
-    const char* prefix;
-    const char* whenOn;   // state word shown when the setting is on
+    const char* label;    // key of the label, "{0}" the state
+    const char* whenOn;   // key of the state shown when the setting is on
     const char* whenOff;  // and when it is off
 };
 
-// The four player options read "关闭" (off) when their disable-setting is on; the cheats read
-// "打开" (on) when theirs is on.
+// The four player options read "off" when their disable-setting is on; the cheats read "on"
+// when theirs is on.
 const std::array<ToggleOption, 9> kToggles = {{
-    {"music", SettingKey::disableMusic, "音乐: ", "关闭", "打开"},
-    {"sound", SettingKey::disableSound, "音效: ", "关闭", "打开"},
-    {"rotation", SettingKey::disableAutoRotate, "屏幕旋转: ", "关闭", "打开"},
-    {"fps", SettingKey::disable60fps, "Fps: ", "30", "60"},
-    {"infiniteFuel", SettingKey::infiniteFuel, "无限燃料: ", "打开", "关闭"},
-    {"noDrag", SettingKey::noDrag, "没有阻力: ", "打开", "关闭"},
-    {"unbreakableParts", SettingKey::unbreakableParts, "组件不可破坏: ", "打开", "关闭"},
-    {"noGravity", SettingKey::noGravity, "没有重力: ", "打开", "关闭"},
-    {"orbitInfo", SettingKey::orbitInfo, "轨道信息: ", "打开", "关闭"},
+    {"music", SettingKey::disableMusic, "menu.music", "menu.off", "menu.on"},
+    {"sound", SettingKey::disableSound, "menu.sound", "menu.off", "menu.on"},
+    {"rotation", SettingKey::disableAutoRotate, "menu.rotation", "menu.off", "menu.on"},
+    {"fps", SettingKey::disable60fps, "menu.fps", "menu.fps30", "menu.fps60"},
+    {"infiniteFuel", SettingKey::infiniteFuel, "menu.infiniteFuel", "menu.on", "menu.off"},
+    {"noDrag", SettingKey::noDrag, "menu.noDrag", "menu.on", "menu.off"},
+    {"unbreakableParts", SettingKey::unbreakableParts, "menu.unbreakable", "menu.on", "menu.off"},
+    {"noGravity", SettingKey::noGravity, "menu.noGravity", "menu.on", "menu.off"},
+    {"orbitInfo", SettingKey::orbitInfo, "menu.orbitInfo", "menu.on", "menu.off"},
+}};
+
+// The main buttons and the keys of their captions.
+const std::array<std::pair<const char*, const char*>, 4> kMainButtons = {{
+    {"build", "menu.build"},
+    {"resume", "menu.resume"},
+    {"delete", "menu.delete"},
+    {"quit", "menu.quit"},
 }};
 
 }  // namespace
@@ -53,7 +62,14 @@ bool MainMenu::CanResumeGame() {
 
 std::string MainMenu::ToggleLabel(int option) {
     const ToggleOption& t = kToggles.at(static_cast<std::size_t>(option));
-    return std::string(t.prefix) + (saving::LoadSetting(t.key) ? t.whenOn : t.whenOff);
+    const texts::MessageTable& table = Texts();
+    return table.Format(t.label, {table.Get(saving::LoadSetting(t.key) ? t.whenOn : t.whenOff)});
+}
+
+std::string MainMenu::LanguageLabel() {
+    const texts::MessageTable& table = Texts();
+    return table.Format("menu.language",
+                        {table.Get("language." + std::string(LanguageName(CurrentLanguage())))});
 }
 
 void MainMenu::Start() {
@@ -66,13 +82,13 @@ void MainMenu::Start() {
         b.onPress = std::move(action);
         panel_->buttons.push_back(std::move(b));
     };
-    add("build", "建造新火箭", [this] { BuildNewRocket(); });
-    add("resume", "继续飞行", [this] { ResumeGame(); });
-    add("delete", "删除存档", [this] {
+    add("build", "", [this] { BuildNewRocket(); });
+    add("resume", "", [this] { ResumeGame(); });
+    add("delete", "", [this] {
         if (!Ref::warning) return DeleteGameSave();
         Ref::warning->ShowWarning(
-            "删除存档?/设置和所有快速存档也将被删除", {1000, 265}, "删除",
-            [this] { DeleteGameSave(); }, "取消", nullptr, 240);
+            Caption("menu.deleteAsk"), {1000, 265}, Caption("menu.deleteConfirm"),
+            [this] { DeleteGameSave(); }, Caption("menu.cancel"), nullptr, 240);
     });
     for (std::size_t i = 0; i < kToggles.size(); ++i) {
         add(kToggles[i].name, "", [this, i] {
@@ -85,17 +101,30 @@ void MainMenu::Start() {
             RefreshLabels();
         });
     }
-    add("quit", "退出", [this] { QuitApplication(); });
+    add("quit", "", [this] { QuitApplication(); });
+    // The language changes at once: every caption is written again from the new table.
+    add("language", "", [this] {
+        SetLanguage(CurrentLanguage() == texts::Language::Chinese ? texts::Language::English
+                                                                  : texts::Language::Chinese,
+                    true);
+        RefreshLabels();
+    });
     // The dialog draws "/" as a line break.
     if (Ref::openTutorial) {
         Ref::openTutorial = false;
-        MsgController::ShowMsg("教程: 拖动组件建造火箭, 然后发射");
+        MsgController::ShowMsg(Texts().Get("menu.tutorial"));
     }
     RefreshLabels();
     Layout();
 }
 
 void MainMenu::RefreshLabels() {
+    for (const auto& [name, key] : kMainButtons)
+        if (Button* b = panel_->Find(name)) b->caption = Caption(key);
+    if (Button* b = panel_->Find("language")) {
+        b->caption = LanguageLabel();
+        b->textSize = 30;
+    }
     for (std::size_t i = 0; i < kToggles.size(); ++i)
         if (Button* b = panel_->Find(kToggles[i].name)) {
             b->caption = ToggleLabel(static_cast<int>(i));
@@ -107,10 +136,9 @@ void MainMenu::RefreshLabels() {
 void MainMenu::Layout() {
     const Vec2 screen = ScreenSize(GetServices());
     const bool landscape = screen.x > screen.y;
-    const char* mainButtons[] = {"build", "resume", "delete", "quit"};
     // Main buttons: a column in the middle (portrait) or on the left (landscape).
     for (int i = 0; i < 4; ++i) {
-        Button* b = panel_->Find(mainButtons[i]);
+        Button* b = panel_->Find(kMainButtons[static_cast<std::size_t>(i)].first);
         b->rect.size = {400, 96};
         if (landscape) {
             b->rect.anchor = {0.27f, 0.62f};
@@ -124,8 +152,9 @@ void MainMenu::Layout() {
         }
     }
     // Settings: a grid of two columns below (portrait) or on the right (landscape).
-    for (std::size_t i = 0; i < kToggles.size(); ++i) {
-        Button* b = panel_->Find(kToggles[i].name);
+    // The language takes the place after the last toggle.
+    for (std::size_t i = 0; i <= kToggles.size(); ++i) {
+        Button* b = panel_->Find(i < kToggles.size() ? kToggles[i].name : "language");
         const float column = static_cast<float>(i % 2), row = static_cast<float>(i / 2);
         b->rect.size = {320, 70};
         if (landscape) {
@@ -163,7 +192,7 @@ void MainMenu::LateUpdate() {
     }
     const bool landscape = screen.x > screen.y;
     render::Text title;
-    title.text = "APOAPSIS";
+    title.text = Caption("menu.title");
     title.position = {landscape ? screen.x * 0.27f : screen.x / 2,
                       screen.y * (landscape ? 0.86f : 0.9f), 0};
     title.size = 96;
@@ -172,13 +201,15 @@ void MainMenu::LateUpdate() {
     title.color = render::Color::FromRgb(0xffd27f);
     list->Add(title);
     render::Text subtitle = title;
-    subtitle.text = "建造火箭, 飞向群星";
+    subtitle.text = Caption("menu.subtitle");
     subtitle.size = 40;
+    // In landscape the settings grid starts right of the title column.
+    subtitle.maxWidth = landscape ? screen.x * 0.36f : screen.x - 40;
     subtitle.position.y -= 80;
     subtitle.color = render::Color::FromRgb(0xc8d8f0);
     list->Add(subtitle);
     render::Text settings = subtitle;
-    settings.text = "设置";
+    settings.text = Caption("menu.settings");
     settings.size = 36;
     settings.position = {landscape ? screen.x * 0.72f : screen.x / 2,
                          screen.y * (landscape ? 0.72f : 0.43f) + 70, 0};
@@ -195,7 +226,7 @@ void MainMenu::ResumeGame() {
         return;
     }
     // A finished flight (its craft recovered) or none at all: a new rocket is the way on.
-    MsgController::ShowMsg("没有可以继续的飞行: 建造新火箭");
+    MsgController::ShowMsg(Texts().Get("menu.noFlight"));
 }
 
 void MainMenu::DeleteGameSave() {

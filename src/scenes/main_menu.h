@@ -25,8 +25,10 @@ class MainMenu : public engine::Behaviour {
     void DeleteGameSave();
     void QuitApplication();
 
-    // Label text of a toggle, e.g. "没有重力: 打开".
+    // Label text of a toggle in the current language, e.g. "No gravity: On".
     static std::string ToggleLabel(int option);
+    // "Language: English" in the current language.
+    static std::string LanguageLabel();
 
   private:
     void Layout();

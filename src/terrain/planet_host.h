@@ -9,6 +9,7 @@
 #include "orbits/double3.h"
 #include "platform/engine/vector.h"
 #include "terrain/chunk_set.h"
+#include "texts/message_table.h"
 
 namespace apo::terrain {
 
@@ -32,6 +33,8 @@ class PlanetHost {
     virtual double FrameTime() const = 0;      // s, the frame just run
     virtual double GlobalTime() const = 0;     // s of game time
     virtual void ShowMsg(const std::string& text) = 0;
+    // The table the messages are written from (the default one unless the flight says).
+    virtual const texts::MessageTable& Texts() const { return texts::MessageTable::Default(); }
 };
 
 }  // namespace apo::terrain

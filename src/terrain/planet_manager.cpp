@@ -129,9 +129,9 @@ void PlanetManager::UpdateAtmosphereFade() {
 void PlanetManager::ShowSwitchedPlanetMsg(const Body* newPlanet, const Body* oldPlanet) {
     if (!newPlanet || !oldPlanet) return;
     if (oldPlanet->parentBody == newPlanet)
-        host_.ShowMsg("Left " + oldPlanet->bodyName + " sphere of influence");
+        host_.ShowMsg(host_.Texts().Format("soi.left", {oldPlanet->bodyName}));
     if (newPlanet->parentBody == oldPlanet)
-        host_.ShowMsg("Entered " + newPlanet->bodyName + " sphere of influence");
+        host_.ShowMsg(host_.Texts().Format("soi.entered", {newPlanet->bodyName}));
 }
 
 void PlanetManager::SetOtherTerrains() {

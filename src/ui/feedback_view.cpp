@@ -83,6 +83,7 @@ void FeedbackView::LateUpdate() {
         line.text = messages.Text();
         line.position = {screen.x / 2, screen.y * 0.78f, 0};
         line.size = std::clamp(screen.x / 22, 26.0f, 44.0f);
+        line.maxWidth = screen.x - 24;
         line.align = render::Text::Align::Center;
         line.valign = render::Text::VAlign::Middle;
         line.color = render::Color::White().WithAlpha(messages.Alpha());
@@ -106,6 +107,7 @@ void FeedbackView::LateUpdate() {
     std::erase(question.text, '\r');
     question.position = {c.x, c.y, 0};
     question.size = 44 * s;
+    question.maxWidth = size.x - 24 * s;
     question.align = render::Text::Align::Center;
     question.valign = render::Text::VAlign::Middle;
     question.sorting.order = kOrder + 5;
@@ -117,6 +119,7 @@ void FeedbackView::LateUpdate() {
         text.text = caption;
         text.position = {r.min.x + r.size.x / 2, r.min.y + r.size.y / 2, 0};
         text.size = 40 * s;
+        text.maxWidth = r.size.x - 10 * s;
         text.align = render::Text::Align::Center;
         text.valign = render::Text::VAlign::Middle;
         text.sorting.order = kOrder + 8;

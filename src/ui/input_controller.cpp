@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "game/language.h"
 #include "game/ref.h"
 #include "platform/render/camera.h"
 #include "ui/interface_sound.h"
@@ -157,7 +158,7 @@ void InputController::StartTouch(int f, Vec2 p, double now,
         finger.touchDownButton = button->name;
         if (timeWarping && timeWarping() &&
             (button->name == "Left Arrow Button" || button->name == "Right Arrow Button"))
-            MsgController::ShowMsg("Cannot turn while time warping");
+            MsgController::ShowMsg(Texts().Get("warp.turn"));
         return;
     }
 

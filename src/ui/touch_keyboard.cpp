@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "game/language.h"
 #include "platform/engine/services.h"
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
@@ -148,8 +149,8 @@ void TouchKeyboard::MakeKeys() {
     other = {
         special("Caps Key", "Aa", -7 * kPitchX / 2 - 56, y3, 96, [this] { ToggleCaps(); }),
         special("Backspace Key", "<-", 7 * kPitchX / 2 + 56, y3, 96, [this] { OnBackspace(); }),
-        special("Space Key", "空格", -60, y4, 420, [this] { OnKey(" "); }),
-        special("Done Key", "完成", 250, y4, 170, [this] { CloseKeyboard(); }),
+        special("Space Key", Caption("keyboard.space"), -60, y4, 420, [this] { OnKey(" "); }),
+        special("Done Key", Caption("keyboard.done"), 250, y4, 170, [this] { CloseKeyboard(); }),
     };
 }
 

@@ -121,6 +121,7 @@ void ButtonPanel::LateUpdate() {
         text.text = b.caption;
         text.position = {min.x + b.rect.size.x / 2, min.y + b.rect.size.y / 2, 0};
         text.size = b.textSize;
+        text.maxWidth = b.rect.size.x - 16;
         text.align = render::Text::Align::Center;
         text.valign = render::Text::VAlign::Middle;
         text.color = render::Color::White().WithAlpha(alpha);

@@ -49,6 +49,8 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         const char* eq = std::strchr(*e, '=');
         if (eq != nullptr) envMap[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
     }
+    // The game speaks the device's language: tests hear Chinese unless they choose English.
+    envMap["LC_ALL"] = "zh_CN.UTF-8";
     for (const auto& [k, v] : options.env) envMap[k] = v;
     std::vector<std::string> envStore;
     for (const auto& [k, v] : envMap) envStore.push_back(k + "=" + v);

@@ -217,6 +217,22 @@ void Renderer::Impl::DrawText(const Text& t) {
         rotation -= camera.roll;
     }
     if (!(sizePx >= 1) || sizePx > kMaxTextPixels) return;  // too small to read or absurdly big
+    if (t.space == Space::Screen && t.maxWidth > 0 && std::isfinite(t.maxWidth)) {
+        // Longer translations shrink to their box instead of running out of it.
+        const GlyphAtlas::Metrics probe = atlas->MetricsFor(sizePx);
+        float widest = 0, width = 0;
+        for (char32_t cp : DecodeUtf8(t.text)) {
+            if (cp == U'\n') {
+                widest = std::max(widest, width);
+                width = 0;
+            } else if (cp >= 0x20) {
+                if (const GlyphAtlas::Glyph* g = atlas->Get(cp, probe.renderedSize))
+                    width += g->advance * probe.scale;
+            }
+        }
+        widest = std::max(widest, width);
+        if (widest > t.maxWidth) sizePx = std::max(1.0f, std::floor(sizePx * t.maxWidth / widest));
+    }
     const GlyphAtlas::Metrics m = atlas->MetricsFor(sizePx);
     if (m.renderedSize == 0 || m.height == 0) return;
     const bool upright = rotation == 0 && m.scale == 1;

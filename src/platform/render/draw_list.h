@@ -90,6 +90,8 @@ struct Text {
     Align align = Align::Left;
     VAlign valign = VAlign::Top;
     float lineSpacing = 1;
+    // Screen texts: when above 0, the size shrinks so the widest line fits this many pixels.
+    float maxWidth = 0;
     Sorting sorting;
 };
 

@@ -8,6 +8,7 @@
 #include "flight/flight_world.h"
 #include "flight/staging.h"
 #include "flight/vessel_lifecycle.h"
+#include "game/language.h"
 #include "game/ref.h"
 #include "game/settings.h"
 #include "map/map_draw.h"
@@ -137,10 +138,12 @@ void Controller::Start() {
     contentLoaded_ = LoadContent(&error);
     if (!contentLoaded_) {
         log::Error("flight: the game content cannot be used: ", error);
-        ShowMsg("游戏数据无法读取");
+        ShowMsg(std::string(game::Texts().Get("flight.unreadable")));
         return;
     }
     world_ = std::make_unique<parts::FlightWorld>(*system_, *database_, startAdress);
+    // The flight speaks the language of the scene it starts in.
+    world_->GetFleet().texts = &game::Texts();
     // The cheats hold for the whole flight: read once, as the scene starts.
     world_->State().rules = ReadFlightRules();
     orbitInfo = saving::LoadSetting(saving::SettingKey::orbitInfo);
@@ -169,10 +172,10 @@ void Controller::IniciateGameScene() {
     updatedPersistantTime = Time().time + kFirstPersistantSave;
     const orbits::CelestialBodyData* body = system_->GetPlanetByName(startAdress);
     cheatEnabledText.clear();
-    if (State().rules.infiniteFuel) cheatEnabledText += "\n 无限燃料: 开启";
-    if (State().rules.noDrag) cheatEnabledText += std::string("\n ") + "没有阻力: " + "开启";
-    if (State().rules.unbreakableParts) cheatEnabledText += "\n 组件不可破坏: 开启";
-    if (State().rules.noGravity) cheatEnabledText += "\n No Gravity: On";
+    if (State().rules.infiniteFuel) cheatEnabledText += game::Texts().Get("cheat.infiniteFuel");
+    if (State().rules.noDrag) cheatEnabledText += game::Texts().Get("cheat.noDrag");
+    if (State().rules.unbreakableParts) cheatEnabledText += game::Texts().Get("cheat.unbreakable");
+    if (State().rules.noGravity) cheatEnabledText += game::Texts().Get("cheat.noGravity");
 
     // The pad stands on the terrain 450 m west of the top of the launch body.
     const double R = body->radius;
@@ -202,14 +205,15 @@ void Controller::IniciateGameScene() {
         MapFollowLaunch(pad);
     } else if (save) {
         planets_->SwitchLocation(body, pad, false, true, 0);
-        if (!saving::GameSaving::LoadGame(scene, *save)) ShowMsg("没有可以继续的飞行");
+        if (!saving::GameSaving::LoadGame(scene, *save))
+            ShowMsg(std::string(game::Texts().Get("flight.nothingToResume")));
         RestoreMapState();
         log::Info("没有火箭可以制造，装载了持久性");
     } else {
         // Nothing to launch and nothing saved: an empty scene around the launch body.
         log::Info("flight: no rocket to launch and no saved flight to resume");
         planets_->SwitchLocation(body, pad, false, true, 0);
-        ShowMsg("没有可以继续的飞行");
+        ShowMsg(std::string(game::Texts().Get("flight.nothingToResume")));
     }
     // Told once per load: what the save holds that this game's content cannot show.
     if (State().kept.Any()) ShowMsg(saving::KeptRecordsText(State().kept));
@@ -230,13 +234,13 @@ void Controller::LaunchFromBuild() {
     auto design = design::LoadToLaunch(prefs::Global(), &error);
     if (!design) {
         log::Warning("flight: the design to launch cannot be read: ", error);
-        ShowMsg("无法读取要发射的火箭");
+        ShowMsg(std::string(game::Texts().Get("flight.launchUnreadable")));
         return;
     }
     if (!world_->Launch(*design, &error)) {
         // No vessel: the scene runs without a main vessel.
         log::Warning("flight: the design gave no vessel: ", error);
-        ShowMsg("这个设计没有可以飞行的部分");
+        ShowMsg(std::string(game::Texts().Get("flight.nothingFlies")));
         return;
     }
 }
@@ -403,14 +407,14 @@ void Controller::ExitTimeWarpMode() {
 
 bool Controller::ToggleThrottle() {
     if (State().timeWarping) {
-        ShowMsg("时间扭曲时无法切换油门");
+        ShowMsg(std::string(game::Texts().Get("warp.throttle")));
         return false;
     }
     VesselFlight* main = MainFlight();
     if (!main) return false;
     parts::Vessel& v = main->GetVessel();
     if (!v.controlAuthority) {
-        ShowMsg("无法控制");
+        ShowMsg(std::string(game::Texts().Get("control.cannot")));
         return false;
     }
     parts::SetThrottle(v, parts::MakeThrottle(!v.throttle.throttleOn, v.throttle.throttleRaw));
@@ -423,7 +427,8 @@ void Controller::SetThrottleLevel(float level) {
     parts::Vessel& v = main->GetVessel();
     if (!v.controlAuthority) {
         // Once per message lifetime, not every frame the finger moves.
-        if (!MsgController::main || MsgController::main->Alpha() < 0.6f) ShowMsg("No control");
+        if (!MsgController::main || MsgController::main->Alpha() < 0.6f)
+            ShowMsg(std::string(game::Texts().Get("control.none")));
         return;
     }
     if (!std::isfinite(level)) return;
@@ -441,7 +446,7 @@ void Controller::ActivateStage() {
     VesselFlight* main = MainFlight();
     if (!main || State().timeWarping) return;
     if (!main->GetVessel().controlAuthority) {
-        ShowMsg("无控制设备");
+        ShowMsg(std::string(game::Texts().Get("control.noDevice")));
         return;
     }
     if (!AnyEngineOn(main->GetVessel())) {
@@ -464,11 +469,11 @@ void Controller::ClickEmpty(Vec2 worldPos) {
     parts::Part* part = flight::PartAt(world_->GetFleet(), worldPos);
     if (!part) return;
     if (part->vessel != State().mainVessel) {
-        MsgController::ShowMsg("无法控制已经脱离的部分", 3.5f, true);
+        MsgController::ShowMsg(game::Texts().Get("control.detached"), 3.5f, true);
         // It becomes the selection: the buttons offer switching to it or destroying it.
         SelectVessel(part->vessel);
     } else if (!State().mainVessel->controlAuthority) {
-        MsgController::ShowMsg("无控制设备", 3.5f, true);
+        MsgController::ShowMsg(game::Texts().Get("control.noDevice"), 3.5f, true);
     } else {
         part->UsePart();
         world_->SyncFlights();
@@ -709,6 +714,10 @@ double Controller::FrameTime() const {
 
 void Controller::ShowMsg(const std::string& text) {
     MsgController::ShowMsg(text);
+}
+
+const texts::MessageTable& Controller::Texts() const {
+    return game::Texts();
 }
 
 }  // namespace apo::game

@@ -227,6 +227,7 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     float CameraDistance() const override { return cameraDistanceGame; }
     double FrameTime() const override;
     void ShowMsg(const std::string& text) override;
+    const texts::MessageTable& Texts() const override;
 
   private:
     bool LoadContent(std::string* error);

@@ -6,6 +6,7 @@
 #include "flight/flight_world.h"
 #include "flight/vessel_actions.h"
 #include "flight/vessel_lifecycle.h"
+#include "game/language.h"
 #include "game/ref.h"
 #include "game/settings.h"
 #include "parts/fleet.h"
@@ -17,14 +18,6 @@
 #include "ui/warning.h"
 
 namespace apo::game {
-namespace {
-
-constexpr const char* kRatingText =
-    "您想评分或评论这个游戏吗？? \n\n对游戏进行评分可以帮助我成为开发者. \n\n "
-    "离开审查也将帮助我改进游戏, 因为我仍然每天读很多评论.";
-
-}  // namespace
-
 bool Controller::WideLayout() const {
     const Vec2 screen = Screen();
     return screen.x >= screen.y;
@@ -69,11 +62,14 @@ void Controller::StartRecovery() {
     HideArrowButtons();
     parts::VesselFlight* v = parts::VesselToRecover(*world_, SelectionShown());
     const bool isMain = v && &v->GetVessel() == State().mainVessel;
-    recoveryPanel.title = isMain ? "完成任务" : "完全恢复";
+    recoveryPanel.title = Caption(isMain ? "vessel.completeMission" : "vessel.recoverFully");
     const std::vector<std::string> milestones =
         v ? parts::PruneRecoveryMilestones(v->GetVessel().vesselAchievements, startAdress)
           : std::vector<std::string>{};
-    recoveryPanel.summary = parts::LayOutRecoverySummary(milestones, WideLayout());
+    std::vector<std::string> shown;
+    for (const std::string& m : milestones)
+        shown.push_back(texts::Retranslate(m, Texts(), texts::MilestoneKeys()));
+    recoveryPanel.summary = parts::LayOutRecoverySummary(shown, WideLayout());
     recoveryPanel.shown = true;
 }
 
@@ -124,8 +120,8 @@ void Controller::CompleteRecovery() {
 void Controller::AskRate() {
     if (!Ref::warning) return;
     Ref::warning->ShowWarning(
-        kRatingText, {1260, 750}, "评价", [this] { OpenRating(); }, "取消",
-        [this] { StartRecovery(); }, 220);
+        Caption("rating.text"), {1260, 750}, Caption("rating.rate"), [this] { OpenRating(); },
+        Caption("vessel.cancel"), [this] { StartRecovery(); }, 220);
 }
 
 void Controller::OpenRating() {
@@ -137,8 +133,9 @@ void Controller::OpenRating() {
 void Controller::AskEliminateDebris() {
     if (!Ref::warning) return ConfirmEliminateDebris();
     Ref::warning->ShowWarning(
-        design::Utility::SplitLines("你确定要清除碎片吗？//这将摧毁所有没有胶囊或探测器的火箭"),
-        {1300, 335}, "清除碎片", [this] { ConfirmEliminateDebris(); }, "取消", nullptr, 180);
+        design::Utility::SplitLines(Caption("vessel.clearDebrisAsk")), {1300, 335},
+        Caption("vessel.clearDebris"), [this] { ConfirmEliminateDebris(); },
+        Caption("vessel.cancel"), nullptr, 180);
 }
 
 void Controller::ConfirmEliminateDebris() {
@@ -154,8 +151,9 @@ void Controller::DestroySelectedVessel() {
     HideArrowButtons();
     if (!Ref::warning) return ConfirmVesselDestroy();
     Ref::warning->ShowWarning(
-        design::Utility::SplitLines("您确定要销毁选定的火箭吗?"), {1220, 175}, "销毁",
-        [this] { ConfirmVesselDestroy(); }, "取消", [this] { ShowArrowButtons(); }, 160);
+        design::Utility::SplitLines(Caption("vessel.destroyAsk")), {1220, 175},
+        Caption("vessel.destroy"), [this] { ConfirmVesselDestroy(); }, Caption("vessel.cancel"),
+        [this] { ShowArrowButtons(); }, 160);
 }
 
 void Controller::ConfirmVesselDestroy() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flight/vessel_lifecycle.h"
+#include "game/language.h"
 #include "game/ref.h"
 #include "parts/resource_group.h"
 #include "parts/throttle.h"
@@ -63,8 +64,10 @@ void AddTriangle(render::DrawList& list, Vec2 a, Vec2 b, Vec2 c, Color color, in
 }
 
 void AddText(render::DrawList& list, const std::string& text, Vec2 at, float size,
-             render::Text::Align align, render::Text::VAlign valign, Color color, int order = 5) {
+             render::Text::Align align, render::Text::VAlign valign, Color color, int order = 5,
+             float maxWidth = 0) {
     render::Text t;
+    t.maxWidth = maxWidth;
     t.text = text;
     t.position = {at.x, at.y, 0};
     t.size = size;
@@ -127,19 +130,19 @@ VesselButtonsLayout LayOutVesselButtons(bool switchWanted, bool recoverPossible,
 void AddFlightButtons(FlightInput& input, Controller& c) {
     Controller* controller = &c;
     InputController::UIColliders menu{"Menu", {}};
-    menu.colliders.push_back(MakeBox(kMenuButton, "菜单", {0.5f, 1}, {0, -55}, {150, 70},
-                                     [&input] { input.menu.Toggle(); }));
+    menu.colliders.push_back(MakeBox(kMenuButton, Caption("hud.menu"), {0.5f, 1}, {0, -55},
+                                     {150, 70}, [&input] { input.menu.Toggle(); }));
     menu.colliders.push_back(MakeBox(
-        "Relaunch Button", "重新发射", {0.5f, 1}, {0, -140}, {260, 70},
+        "Relaunch Button", Caption("hud.relaunch"), {0.5f, 1}, {0, -140}, {260, 70},
         [controller] { controller->Relaunch(); }, kMenuHolder));
     menu.colliders.push_back(MakeBox(
-        "Build New Button", "建造新火箭", {0.5f, 1}, {0, -220}, {260, 70},
+        "Build New Button", Caption("hud.buildNew"), {0.5f, 1}, {0, -220}, {260, 70},
         [controller] { controller->BuildNew(); }, kMenuHolder));
     menu.colliders.push_back(MakeBox(
-        "Exit Button", "退出", {0.5f, 1}, {0, -300}, {260, 70},
+        "Exit Button", Caption("hud.exit"), {0.5f, 1}, {0, -300}, {260, 70},
         [controller] { controller->ExitGameScene(); }, kMenuHolder));
     menu.colliders.push_back(MakeBox(
-        "Tutorial Button", "教程", {0.5f, 1}, {0, -380}, {260, 70},
+        "Tutorial Button", Caption("hud.tutorial"), {0.5f, 1}, {0, -380}, {260, 70},
         [controller] { controller->OpenTutorial(); }, kMenuHolder));
 
     InputController::UIColliders controls{"Controls", {}};
@@ -147,15 +150,16 @@ void AddFlightButtons(FlightInput& input, Controller& c) {
                                          [controller] { controller->DecelerateTime(); }));
     controls.colliders.push_back(MakeBox("Faster Button", ">>", {0, 1}, {175, -55}, {100, 70},
                                          [controller] { controller->AccelerateTime(); }));
-    controls.colliders.push_back(MakeBox("Map Button", "地图", {0, 1}, {120, -140}, {210, 70},
-                                         [controller] { controller->ToggleMap(); }));
+    controls.colliders.push_back(MakeBox("Map Button", Caption("hud.map"), {0, 1}, {120, -140},
+                                         {210, 70}, [controller] { controller->ToggleMap(); }));
     controls.colliders.push_back(MakeBox(input.leftArrow, "", {1, 0}, {-235, 85}, {120, 120}));
     controls.colliders.push_back(MakeBox(input.rightArrow, "", {1, 0}, {-90, 85}, {120, 120}));
     controls.colliders.push_back(MakeBox(kThrottleSlider, "", {0, 0}, {60, 265}, {80, 300}));
-    controls.colliders.push_back(
-        MakeBox("Throttle Toggle", "油门", {0, 0}, {60, 62}, {100, 76}, [controller, &input] {
-            if (controller->ToggleThrottle()) input.PlayClickSound(0.6f);
-        }));
+    controls.colliders.push_back(MakeBox("Throttle Toggle", Caption("hud.throttle"), {0, 0},
+                                         {60, 62}, {100, 76}, [controller, &input] {
+                                             if (controller->ToggleThrottle())
+                                                 input.PlayClickSound(0.6f);
+                                         }));
     controls.colliders.push_back(
         MakeBox(input.up, "", {1, 0}, {-162, 330}, {80, 80}, nullptr, kRcsHolder));
     controls.colliders.push_back(
@@ -217,7 +221,7 @@ void DrawButtons(render::DrawList& list, const FlightInput& input, const Control
                 AddTriangle(list, {c.x, c.y - s}, {c.x + s, c.y + s}, {c.x - s, c.y + s}, ink, 2);
             if (!b.caption.empty())
                 AddText(list, b.caption, c, 30 * input.uiScale, render::Text::Align::Center,
-                        render::Text::VAlign::Middle, ink);
+                        render::Text::VAlign::Middle, ink, 5, size.x - 12 * input.uiScale);
         }
     }
 }
@@ -266,10 +270,10 @@ void DrawFuel(render::DrawList& list, const FlightInput& input, const Controller
     }
     const Color ink{0.95f, 0.97f, 1, 1};
     if (layout.fuelLabelShown)
-        AddText(list, "燃料", {base.x, base.y + (layout.fuelLabelY - 0.06f) * unit},
+        AddText(list, Caption("hud.fuel"), {base.x, base.y + (layout.fuelLabelY - 0.06f) * unit},
                 24 * input.uiScale, render::Text::Align::Left, render::Text::VAlign::Bottom, ink);
     if (layout.powerLabelShown)
-        AddText(list, "电力", {base.x, base.y + (layout.powerLabelY - 0.06f) * unit},
+        AddText(list, Caption("hud.power"), {base.x, base.y + (layout.powerLabelY - 0.06f) * unit},
                 24 * input.uiScale, render::Text::Align::Left, render::Text::VAlign::Bottom, ink);
 }
 
@@ -301,8 +305,10 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     const float scale = input.uiScale;
     const Color ink{0.95f, 0.97f, 1, 1};
     const Vec2 topRight{screen.x - 20 * scale, screen.y - 20 * scale};
+    // The readout keeps clear of the menu button in the middle of the top edge.
+    const float readoutWidth = topRight.x - (screen.x / 2 + 85 * scale);
     AddText(list, c.view.readout, topRight, 30 * scale, render::Text::Align::Right,
-            render::Text::VAlign::Top, ink);
+            render::Text::VAlign::Top, ink, 5, readoutWidth);
     const VesselButtonsLayout column =
         LayOutVesselButtons(c.vesselButtons.switchWanted, c.vesselButtons.recoverPossible,
                             c.vesselButtons.destroyPossible);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/language.h"
 #include "game/ref.h"
 #include "platform/input/input.h"
 #include "scenes/flight_scene/controller.h"
@@ -51,7 +52,7 @@ void FlightInput::Keys(const input::Input& input) {
     if (input.GetKey("right") || input.GetKey("d")) horizontalAxis = 1;
     if (controller_.State().timeWarping && (input.GetKeyDown("left") || input.GetKeyDown("right") ||
                                             input.GetKeyDown("a") || input.GetKeyDown("d")))
-        controller_.ShowMsg("Cannot turn while time warping");
+        controller_.ShowMsg(Caption("warp.turn"));
     if (input.GetKey("left_shift") || input.GetKey("w")) controller_.MoveThrottle(kKeyThrottleRate);
     if (input.GetKey("left_ctrl") || input.GetKey("s")) controller_.MoveThrottle(-kKeyThrottleRate);
     if (input.GetKeyDown("z")) controller_.SetThrottleLevel(1);

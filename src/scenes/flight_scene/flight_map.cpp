@@ -6,6 +6,7 @@
 
 #include "flight/flight_world.h"
 #include "flight/vessel_lifecycle.h"
+#include "game/language.h"
 #include "game/settings.h"
 #include "map/map_draw.h"
 #include "map/map_view.h"
@@ -132,7 +133,7 @@ void Controller::DrawMapInstructions(render::DrawList& list, Vec2 screen) const 
     if (!instructionsMap || mapView) return;
     const float scale = std::max(0.4f, std::min(screen.x, screen.y) / 720.0f);
     render::Text t;
-    t.text = "打开地图查看你的轨道 (m)";
+    t.text = game::Texts().Get("hud.mapHint");
     t.position = {20 * scale, screen.y - 190 * scale, 0};
     t.size = 28 * scale;
     t.color = render::Color{1, 0.9f, 0.5f, 1};

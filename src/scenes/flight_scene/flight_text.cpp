@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/language.h"
 #include "ui/text_format.h"
 
 namespace apo::game::flight {
@@ -58,21 +59,22 @@ std::string SpeedText(double velocity) {
 }
 
 std::string ReadoutText(const Readout& r) {
-    std::string text = r.terrainHeight ? "高度 (地形 ): " : "高度: ";
-    text += RoundUI(std::max(0.0, r.height));
-    text += "\n 速度 : " + SpeedText(r.velocity) + "m/s";
+    const texts::MessageTable& t = game::Texts();
+    std::string text = t.Format(r.terrainHeight ? "readout.heightTerrain" : "readout.height",
+                                {RoundUI(std::max(0.0, r.height))});
+    text += t.Format("readout.speed", {SpeedText(r.velocity)});
     if (r.orbitInfo) {
         const double apo = r.orbit[0], peri = r.orbit[1], ecc = r.orbit[2];
-        text +=
-            "\n 远重心点: " + (std::isinf(apo) ? std::string("0.0m") : RoundUI(std::max(0.0, apo)));
-        text += "\n 近重心点: " + RoundUI(std::max(0.0, peri));
-        text += "\n 离心率: " + Fixed(std::isfinite(ecc) ? ecc : 0.0, 2);
+        text += t.Format("readout.apoapsis",
+                         {std::isinf(apo) ? std::string("0.0m") : RoundUI(std::max(0.0, apo))});
+        text += t.Format("readout.periapsis", {RoundUI(std::max(0.0, peri))});
+        text += t.Format("readout.eccentricity", {Fixed(std::isfinite(ecc) ? ecc : 0.0, 2)});
     }
     return text;
 }
 
 std::string WarpRateText(int rate) {
-    return std::to_string(rate) + "x 时间加速";
+    return game::Texts().Format("warp.rate", {std::to_string(rate)});
 }
 
 std::string KmText(double km) {
@@ -83,11 +85,11 @@ std::string KmText(double km) {
 }
 
 std::string LowWarpRefusalText(double minTimewarpHeightKm) {
-    return KmText(minTimewarpHeightKm) + "km以下的高度不能改变时间速率";
+    return game::Texts().Format("warp.lowRefused", {KmText(minTimewarpHeightKm)});
 }
 
 std::string WarpStoppedText(double minTimewarpHeightKm) {
-    return "无法在此高度以下改变时间速率: " + KmText(minTimewarpHeightKm) + "km";
+    return game::Texts().Format("warp.stopped", {KmText(minTimewarpHeightKm)});
 }
 
 }  // namespace apo::game::flight

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/language.h"
 #include "scenes/flight_scene/flight_text.h"
 
 namespace apo::game::flight {
@@ -14,10 +15,10 @@ std::vector<int> DefaultWarpSpeeds() {
 std::optional<std::string> AccelerateRefusal(const WarpCheck& c) {
     if (!c.timeWarping && c.mainVesselHeight < c.minTimewarpHeightKm * 1000) {
         if (!c.onSurface) return LowWarpRefusalText(c.minTimewarpHeightKm);
-        if (!(c.speed < 0.05)) return std::string("在曲面上移动时无法改变时间速率");
+        if (!(c.speed < 0.05)) return std::string(game::Texts().Get("warp.onSurfaceMoving"));
     }
     if (c.throttleOn && c.throttleRaw > 0 && c.engineOn)
-        return std::string("加速时无法改变时间速率");
+        return std::string(game::Texts().Get("warp.accelerating"));
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/language.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_hud.h"
 #include "scenes/flight_scene/flight_input.h"
@@ -58,22 +59,23 @@ void AddVesselButtons(FlightInput& input, Controller& c) {
     Controller* controller = &c;
     InputController::UIColliders group{"Vessel", {}};
     // The recovery panel's buttons first: while it is up they sit over the flight controls.
-    group.colliders.push_back(MakeBox(kCompleteMissionButton, "完成任务", {0.5f, 0.5f},
-                                      {110, kPanelCenterY - kPanelSize.y / 2 + 60}, {220, 74},
-                                      nullptr, kRecoveryHolder));
-    group.colliders.push_back(MakeBox(kCancelRecoveryButton, "取消", {0.5f, 0.5f},
+    group.colliders.push_back(MakeBox(kCompleteMissionButton, Caption("vessel.completeMission"),
+                                      {0.5f, 0.5f}, {110, kPanelCenterY - kPanelSize.y / 2 + 60},
+                                      {220, 74}, nullptr, kRecoveryHolder));
+    group.colliders.push_back(MakeBox(kCancelRecoveryButton, Caption("vessel.cancel"), {0.5f, 0.5f},
                                       {-110, kPanelCenterY - kPanelSize.y / 2 + 60}, {180, 74},
                                       nullptr, kRecoveryHolder));
     // Switching and destroying act at once; recovering goes through the named routing.
-    group.colliders.push_back(MakeBox(kSwitchToButton, "切换到", {1, 1}, {kColumnX, -290},
-                                      kColumnButton, [controller] { controller->SwitchVessel(); }));
-    group.colliders.push_back(
-        MakeBox(kRecoverButton, "恢复", {1, 1}, {kColumnX, -290}, kColumnButton, nullptr));
-    group.colliders.push_back(MakeBox(kDestroyButton, "销毁", {1, 1}, {kColumnX, -290},
-                                      kColumnButton,
+    group.colliders.push_back(MakeBox(kSwitchToButton, Caption("vessel.switchTo"), {1, 1},
+                                      {kColumnX, -290}, kColumnButton,
+                                      [controller] { controller->SwitchVessel(); }));
+    group.colliders.push_back(MakeBox(kRecoverButton, Caption("vessel.recover"), {1, 1},
+                                      {kColumnX, -290}, kColumnButton, nullptr));
+    group.colliders.push_back(MakeBox(kDestroyButton, Caption("vessel.destroy"), {1, 1},
+                                      {kColumnX, -290}, kColumnButton,
                                       [controller] { controller->DestroySelectedVessel(); }));
     group.colliders.push_back(MakeBox(
-        kClearDebrisButton, "清除碎片", {0.5f, 1}, {0, -460}, {260, 70},
+        kClearDebrisButton, Caption("vessel.clearDebris"), {0.5f, 1}, {0, -460}, {260, 70},
         [&input, controller] {
             // The menu closes under the question.
             input.menu.Close();
@@ -105,7 +107,8 @@ void UpdateVesselButtons(FlightInput& input, const Controller& c) {
     place(kRecoverButton, offer.recoverPossible, layout.recoverY);
     place(kDestroyButton, offer.destroyPossible, layout.destroyY);
     if (Box* complete = input.FindCollider(kCompleteMissionButton))
-        complete->caption = c.recoveryPanel.title.empty() ? "完成任务" : c.recoveryPanel.title;
+        complete->caption = c.recoveryPanel.title.empty() ? Caption("vessel.completeMission")
+                                                          : c.recoveryPanel.title;
     if (input.HolderActive(kRecoveryHolder) != panel) input.SetHolderActive(kRecoveryHolder, panel);
     for (const std::string* arrow : {&input.leftArrow, &input.rightArrow})
         if (Box* b = input.FindCollider(*arrow)) b->active = !c.controlPadHidden;

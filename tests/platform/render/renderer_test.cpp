@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -283,7 +285,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(Renderer, SameListGivesByteIdenticalPngs) {
-    const auto dir = std::filesystem::temp_directory_path() / "apo-render-test";
+    // Per process: another run of the suite may be writing its own shots at the same time.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("apo-render-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string files[2];
     for (int run = 0; run < 2; ++run) {
