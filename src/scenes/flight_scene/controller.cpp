@@ -243,6 +243,8 @@ void Controller::LaunchFromBuild() {
         ShowMsg(std::string(game::Texts().Get("flight.nothingFlies")));
         return;
     }
+    // A new rocket stands with its engines off: say how to light them.
+    MsgController::ShowMsg(game::Texts().Get("flight.ignitionHint"), 6.0f, true);
 }
 
 parts::VesselFlight* Controller::MainFlight() const {

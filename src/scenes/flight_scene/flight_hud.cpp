@@ -160,6 +160,9 @@ void AddFlightButtons(FlightInput& input, Controller& c) {
                                              if (controller->ToggleThrottle())
                                                  input.PlayClickSound(0.6f);
                                          }));
+    // The stage key for touch screens: engines first, then the next separator.
+    controls.colliders.push_back(MakeBox("Stage Button", Caption("hud.stage"), {0, 0}, {205, 62},
+                                         {170, 76}, [controller] { controller->ActivateStage(); }));
     controls.colliders.push_back(
         MakeBox(input.up, "", {1, 0}, {-162, 330}, {80, 80}, nullptr, kRcsHolder));
     controls.colliders.push_back(
