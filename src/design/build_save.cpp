@@ -331,6 +331,15 @@ void BuildQuicksaves::RemoveQuicksaveAt(prefs::PreferenceStore& store, int index
     Store(store, list);
 }
 
+bool BuildQuicksaves::RenameQuicksaveAt(prefs::PreferenceStore& store, int index,
+                                        std::string name) {
+    BuildQuicksaves list = LoadForChange(store);
+    if (index < 0 || std::size_t(index) >= list.buildSaves.size()) return false;
+    list.buildSaves[std::size_t(index)].saveName = std::move(name);
+    Store(store, list);
+    return true;
+}
+
 void BuildQuicksaves::SaveBuildQuicksaves(prefs::PreferenceStore& store,
                                           const BuildQuicksaves& buildQuicksaves) {
     LoadForChange(store);

@@ -101,6 +101,8 @@ struct BuildQuicksaves {
     static void AddQuicksave(prefs::PreferenceStore& store, const BuildSave& newSave);
     // Removes entry index when 0 <= index < count; stores the list in any case.
     static void RemoveQuicksaveAt(prefs::PreferenceStore& store, int index);
+    // Gives entry index a new name; false (nothing written) when there is no such entry.
+    static bool RenameQuicksaveAt(prefs::PreferenceStore& store, int index, std::string name);
     static void SaveBuildQuicksaves(prefs::PreferenceStore& store,
                                     const BuildQuicksaves& buildQuicksaves);
     static int QuicksavesCount(prefs::PreferenceStore& store);

@@ -96,9 +96,10 @@ struct GameSaving {
         // Stores the scene as "Persistant Game Save" and flushes the store.
         static void UpdatePersistantSave(const Scene& scene);
         static void UpdatePersistantSave(const Scene& scene, prefs::PreferenceStore& store);
-        // Erases every key of the store: the persistent save, the design to launch, both
-        // quicksave lists and all settings.
+        // Erases the persistent save and the design to launch, and flushes. Named designs,
+        // quicksaves, settings and kept-aside unreadable saves stay.
         static void DeletePersistant();
+        static void DeletePersistant(prefs::PreferenceStore& store);
     };
 
     // Limits on a record read from outside.

@@ -9,6 +9,7 @@
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "saving/game_saving.h"
 #include "ui/interface_sound.h"
 #include "ui/msg_controller.h"
 #include "ui/soundtrack.h"
@@ -71,7 +72,7 @@ void MainMenu::Start() {
     add("delete", "删除存档", [this] {
         if (!Ref::warning) return DeleteGameSave();
         Ref::warning->ShowWarning(
-            "删除存档?/设置和所有快速存档也将被删除", {1000, 265}, "删除",
+            "删除存档?/设计、快速存档和设置都会保留", {1000, 265}, "删除",
             [this] { DeleteGameSave(); }, "取消", nullptr, 240);
     });
     for (std::size_t i = 0; i < kToggles.size(); ++i) {
@@ -199,12 +200,9 @@ void MainMenu::ResumeGame() {
 }
 
 void MainMenu::DeleteGameSave() {
-    // The persistent save, the design to launch, both quicksave lists and every setting.
-    prefs::Global().DeleteAll();
-    prefs::Global().Flush();
-    // Every setting reads off again, music and sound included.
-    if (Soundtrack::main) Soundtrack::main->SetEnableMusic();
-    if (InterfaceSound::main) InterfaceSound::main->SetEnableSound();
+    // The running flight and the design handed to it; named designs, quicksaves and settings
+    // stay.
+    saving::GameSaving::GameSave::DeletePersistant();
     RefreshLabels();
 }
 
