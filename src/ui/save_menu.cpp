@@ -43,12 +43,17 @@ void SaveMenu::OnDestroy() {
     if (main == this) main = nullptr;
 }
 
-bool SaveMenu::CanLoad() const {
-    return list.names && !list.names().empty();
+void SaveMenu::Start() {
+    RefreshCanLoad();
+}
+
+void SaveMenu::RefreshCanLoad() {
+    savedCount_ = list.names ? int(list.names().size()) : 0;
 }
 
 void SaveMenu::Reload() {
     names = list.names ? list.names() : std::vector<std::string>{};
+    savedCount_ = int(names.size());
     page = std::clamp(page, 0, PageCount() - 1);
     if (selectedSaveId >= int(names.size())) selectedSaveId = -1;
 }
@@ -88,6 +93,7 @@ void SaveMenu::CompleteSaveProcess() {
 }
 
 void SaveMenu::TryStartLoadProcess() {
+    RefreshCanLoad();
     if (CanLoad())
         StartLoadProcess();
     else
@@ -162,6 +168,7 @@ void SaveMenu::CloseMenus() {
     CloseKeyboard();
     mode = Mode::Closed;
     selectedSaveId = -1;
+    RefreshCanLoad();
     icons_.clear();
     buttons_.clear();
 }
@@ -308,7 +315,10 @@ void SaveMenu::Draw(render::DrawList& out) const {
     if (mode == Mode::Saving || mode == Mode::Renaming) {
         out.Add(Label(mode == Mode::Saving ? saveTitle : "重命名", {cx, top - 50 * u}, 46 * u,
                       kOrder + 3));
-        out.Add(Label("输入名称", {cx, top - 115 * u}, 32 * u, kOrder + 3));
+        auto name = Label(nameText.empty() || nameText == "|" ? "输入名称" : nameText,
+                          {cx, top - 115 * u}, 34 * u, kOrder + 3);
+        name.color = render::Color::FromRgb(0xffd27f);
+        out.Add(name);
     } else {
         out.Add(Label(loadTitle, {cx, top - 55 * u}, 46 * u, kOrder + 3));
         for (const Icon& icon : icons_) {

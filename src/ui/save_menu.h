@@ -62,12 +62,16 @@ class SaveMenu : public engine::Behaviour {
     std::string nameText;            // the field the keyboard types into
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void LateUpdate() override;
     void OnDestroy() override;
 
     bool Open() const { return mode != Mode::Closed; }
-    bool CanLoad() const;
+    // Something is saved: as of the last open, save, delete or RefreshCanLoad (no reading of
+    // the store every frame).
+    bool CanLoad() const { return savedCount_ > 0; }
+    void RefreshCanLoad();
     // Opens the save menu, or says why nothing can be saved.
     void StartSaveProcess();
     // The keyboard's confirm: saves under the typed name ("1" when none was typed).
@@ -103,6 +107,7 @@ class SaveMenu : public engine::Behaviour {
     Vec2 panelMin_, panelSize_;
     Vec2 touchStart_[5];
     bool keyboardWasShown_ = false;
+    int savedCount_ = 0;
 };
 
 }  // namespace apo::game
