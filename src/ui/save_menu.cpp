@@ -33,6 +33,26 @@ render::Text Label(std::string text, Vec2 at, float size, int order) {
     return t;
 }
 
+// Everything of one list added to another on the given layer.
+void AddOnLayer(const render::DrawList& from, render::DrawList& to, int layer) {
+    for (render::Sprite item : from.Sprites()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+    for (render::Mesh item : from.Meshes()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+    for (render::Line item : from.Lines()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+    for (render::Text item : from.Texts()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+}
+
 }  // namespace
 
 void SaveMenu::Awake() {
@@ -300,19 +320,28 @@ void SaveMenu::LateUpdate() {
     if (!drawList) return;
     const Vec2 screen = ScreenSize(GetServices());
     Layout(screen, std::min(screen.x, screen.y) / 720.0f);
-    Draw(*drawList);
+    const bool underDialog = Ref::warning && Ref::warning->Visible();
+    if (sortingLayer == 0 || underDialog) return Draw(*drawList);
+    render::DrawList own;
+    Draw(own);
+    if (TouchKeyboard::main && TouchKeyboard::main->textField == &nameText)
+        TouchKeyboard::main->Draw(own, screen, scale_, Time().realTime);
+    AddOnLayer(own, *drawList, sortingLayer);
 }
 
 void SaveMenu::Draw(render::DrawList& out) const {
     const float u = scale_;
     const auto border = render::Color::FromRgb(0x7fb2ff);
     // Everything behind the menu is dimmed and out of reach.
-    DrawPanel(out, {0, 0}, screen_, render::Color::FromRgb(0x000000, 0.55f),
-              render::Color::FromRgb(0x000000, 0.0f), kOrder - 1, 0);
+    const bool naming = mode == Mode::Saving || mode == Mode::Renaming;
+    const float keyboardTop = naming ? TouchKeyboard::kHeight * u : 0;
+    DrawPanel(out, {0, keyboardTop}, {screen_.x, screen_.y - keyboardTop},
+              render::Color::FromRgb(0x000000, 0.55f), render::Color::FromRgb(0x000000, 0.0f),
+              kOrder - 1, 0);
     DrawPanel(out, panelMin_, panelSize_, render::Color::FromRgb(0x0e1a2e, 0.97f), border, kOrder);
     const float cx = panelMin_.x + panelSize_.x / 2;
     const float top = panelMin_.y + panelSize_.y;
-    if (mode == Mode::Saving || mode == Mode::Renaming) {
+    if (naming) {
         out.Add(Label(mode == Mode::Saving ? saveTitle : "重命名", {cx, top - 50 * u}, 46 * u,
                       kOrder + 3));
         auto name = Label(nameText.empty() || nameText == "|" ? "输入名称" : nameText,

@@ -54,6 +54,10 @@ class SaveMenu : public engine::Behaviour {
     static constexpr int kPerPage = kRows * kColumns;
 
     List list;
+    // The draw layer: above a scene's heads-up display that draws on a layer of its own. The
+    // keyboard is drawn on it too while it names a save; under an open dialog the menu drops to
+    // layer 0, below the dialog.
+    int sortingLayer = 0;
     std::string saveTitle = "保存", loadTitle = "读取";
     Mode mode = Mode::Closed;
     int selectedSaveId = -1;
