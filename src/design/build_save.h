@@ -52,6 +52,11 @@ struct BuildSave {
         json::Json ToJson() const;
     };
 
+    // The format written in every design as "formatVersion" (after "rotation"). A design without
+    // one is of format 1 (written before the member existed); a newer format than this game
+    // knows is refused with a message.
+    static constexpr int kFormatVersion = 1;
+
     // Limits on untrusted designs.
     static constexpr std::size_t kMaxTextBytes = 256 * 1024;
     static constexpr std::size_t kMaxParts = 1000;

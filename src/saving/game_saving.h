@@ -102,6 +102,11 @@ struct GameSaving {
         static void DeletePersistant(prefs::PreferenceStore& store);
     };
 
+    // The format written in every record as "formatVersion" (after every other member). A record
+    // without one is of format 1 (written before the member existed); a newer format than this
+    // game knows is refused with a message, and the stored text is kept.
+    static constexpr int kFormatVersion = 1;
+
     // Limits on a record read from outside.
     static constexpr std::size_t kMaxSaveBytes = 32u << 20;
     static constexpr std::size_t kMaxVessels = 2000;
