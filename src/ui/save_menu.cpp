@@ -114,9 +114,11 @@ void SaveMenu::CompleteSaveProcess() {
 
 void SaveMenu::TryStartLoadProcess() {
     RefreshCanLoad();
+    if (list.problem)
+        if (std::string why = list.problem(); !why.empty()) MsgController::ShowMsg(why);
     if (CanLoad())
         StartLoadProcess();
-    else
+    else if (!list.problem || list.problem().empty())
         MsgController::ShowMsg("Nothing saved yet");
 }
 

@@ -34,6 +34,9 @@ class SaveMenu : public engine::Behaviour {
         std::function<void(int index)> load;
         std::function<void(int index)> remove;
         std::function<void(int index, const std::string& name)> rename;
+        // Empty when every stored entry could be read; else what the player is told on opening
+        // the load menu (the entries are not listed but stay stored).
+        std::function<std::string()> problem;
     };
     enum class Mode { Closed, Saving, Loading, Renaming };
     struct Icon {

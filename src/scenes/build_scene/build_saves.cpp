@@ -36,6 +36,15 @@ game::SaveMenu::List BuildSaveList(Build& build) {
     list.rename = [](int index, const std::string& name) {
         BuildQuicksaves::RenameQuicksaveAt(prefs::Global(), index, name);
     };
+    list.problem = []() -> std::string {
+        const std::string text = prefs::Global().GetString(kBuildQuicksavesKey, "");
+        if (text.empty()) return {};
+        auto stored = BuildQuicksaves::Parse(text, nullptr);
+        if (!stored) return "The saved designs cannot be read; they are kept as they are";
+        if (stored->skipped == 0) return {};
+        return std::to_string(stored->skipped) +
+               " saved designs cannot be read (saved by a newer game?); they are kept";
+    };
     return list;
 }
 

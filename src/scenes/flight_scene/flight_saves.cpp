@@ -24,6 +24,15 @@ SaveMenu::List FlightSaveList(Controller& controller) {
     list.rename = [](int index, const std::string& name) {
         saving::GameQuicksaves::RenameQuicksaveAt(prefs::Global(), index, name);
     };
+    list.problem = []() -> std::string {
+        const std::string text = prefs::Global().GetString(saving::kGameQuicksavesKey, "");
+        if (text.empty()) return {};
+        auto stored = saving::GameQuicksaves::Parse(text, nullptr);
+        if (!stored) return "The saved flights cannot be read; they are kept as they are";
+        if (stored->skipped == 0) return {};
+        return std::to_string(stored->skipped) +
+               " saved flights cannot be read (saved by a newer game?); they are kept";
+    };
     return list;
 }
 
