@@ -56,9 +56,9 @@ std::string Name(int frame, const std::string& name) {
 }
 
 // On the 720 x 1280 portrait screen (origin bottom-left): the Build scene's save and load
-// buttons down the top right; in the load menu the first icon of a page, the next-page button,
+// buttons in the top right row; in the load menu the first icon of a page, the next-page button,
 // the delete button and the dialog's confirm button.
-constexpr int kSaveX = 645, kSaveY = 1220, kLoadY = 1120;
+constexpr int kSaveX = 365, kLoadX = 505, kSaveY = 1220;
 constexpr int kFirstIconX = 185, kFirstIconY = 980;
 constexpr int kNextPageX = 600, kPageY = 442;
 constexpr int kLoadSelectedX = 105, kDeleteX = 445, kActionY = 230;
@@ -82,7 +82,7 @@ TEST(SaveMenu, DesignsAreSavedByNameListedOverPagesAndDeletedOnlyWhenConfirmed) 
     }
     std::string script = Tap(5, kSaveX, kSaveY) + Name(10, "Moon base");
     script +=
-        Tap(30, kSaveX, kLoadY) + Tap(40, kNextPageX, kPageY) + Tap(50, kFirstIconX, kFirstIconY);
+        Tap(30, kLoadX, kSaveY) + Tap(40, kNextPageX, kPageY) + Tap(50, kFirstIconX, kFirstIconY);
     // Delete asks first (pictured at frame 80); the entry goes once the question is confirmed.
     script += Tap(60, kDeleteX, kActionY) + Tap(90, kConfirmX, kConfirmY);
     const auto r = RunGame(dir, script, 110,

@@ -51,23 +51,23 @@ game::SaveMenu::List BuildSaveList(Build& build) {
 std::vector<game::InputController::BoxCollider> BuildSaveButtons(Build& build) {
     Build* b = &build;
     std::vector<game::InputController::BoxCollider> boxes;
-    auto add = [&](const char* name, const char* caption, float y, std::function<void()> action) {
+    auto add = [&](const char* name, const char* caption, float x, std::function<void()> action) {
         game::InputController::BoxCollider box;
         box.name = name;
         box.caption = caption;
         box.anchor = {1, 1};
-        box.offset = {-75, y};
+        box.offset = {x, -60};
         box.size = {130, 90};
         box.onClick = std::move(action);
         boxes.push_back(std::move(box));
     };
-    add("Save Button", "保存", -60, [] {
+    add("Save Button", "保存", -355, [] {
         if (game::SaveMenu::main) game::SaveMenu::main->StartSaveProcess();
     });
-    add("Load Button", "读取", -160, [] {
+    add("Load Button", "读取", -215, [] {
         if (game::SaveMenu::main) game::SaveMenu::main->TryStartLoadProcess();
     });
-    add("Clear Button", "清空", -260, [b] {
+    add("Clear Button", "清空", -75, [b] {
         if (!b->buildGrid.HasAnyParts()) return;
         if (!game::Ref::warning) return b->ClearBuildSpace();
         game::Ref::warning->ShowWarning(

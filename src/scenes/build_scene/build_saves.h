@@ -12,7 +12,7 @@ namespace apo::design {
 class Build;
 
 game::SaveMenu::List BuildSaveList(Build& build);
-// Save, load and clear, down the right edge of the screen under the top.
+// Save, load and clear, in a row in the top right corner.
 std::vector<game::InputController::BoxCollider> BuildSaveButtons(Build& build);
 
 }  // namespace apo::design

@@ -56,7 +56,7 @@ void AddSaveEntries(FlightInput& input) {
         group.colliders.push_back(
             entry("Save Game Button", "保存", -540, [](SaveMenu& m) { m.StartSaveProcess(); }));
         group.colliders.push_back(
-            entry("Load Game Button", "读取", -620, [](SaveMenu& m) { m.TryStartLoadProcess(); }));
+            entry(kLoadGameButton, "读取", -620, [](SaveMenu& m) { m.TryStartLoadProcess(); }));
         break;
     }
     input.SetHolderActive(kMenuHolder, input.menu.Open());

@@ -12,6 +12,8 @@ namespace apo::game::flight {
 
 class FlightInput;
 
+inline constexpr const char* kLoadGameButton = "Load Game Button";
+
 SaveMenu::List FlightSaveList(Controller& controller);
 // Adds the save and load entries to the drop-down menu, under its other entries.
 void AddSaveEntries(FlightInput& input);
