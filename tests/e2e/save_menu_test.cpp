@@ -1,6 +1,6 @@
 // The save and load menus in the real game: named designs in the Build scene (saved by name,
 // listed over pages, deleted only after the question is answered) and named flights from the
-// flight menu (saved, listed and loaded back). The store is prepared and read back with the
+// flight menu (saved, renamed and loaded back). The store is prepared and read back with the
 // game's own code.
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ std::string Name(int frame, const std::string& name) {
 constexpr int kSaveX = 365, kLoadX = 505, kSaveY = 1220;
 constexpr int kFirstIconX = 185, kFirstIconY = 980;
 constexpr int kNextPageX = 600, kPageY = 442;
-constexpr int kLoadSelectedX = 105, kDeleteX = 445, kActionY = 230;
+constexpr int kLoadSelectedX = 105, kRenameX = 275, kDeleteX = 445, kActionY = 230;
 constexpr int kConfirmX = 450, kConfirmY = 568;
 
 TEST(SaveMenu, DesignsAreSavedByNameListedOverPagesAndDeletedOnlyWhenConfirmed) {
@@ -114,7 +114,7 @@ TEST(SaveMenu, AnEmptyGridIsNotSavedAndSaysWhy) {
     fs::remove_all(dir);
 }
 
-TEST(SaveMenu, FlightsAreSavedFromTheFlightMenuAndLoadedBack) {
+TEST(SaveMenu, FlightsAreSavedFromTheFlightMenuRenamedAndLoadedBack) {
     const fs::path dir = FreshDir("flights");
     const std::string designFile = std::string(APOAPSIS_CONTENT_DIR) + "/designs/hopper.json";
     // Launch, then the flight menu's save entry twice, then its load entry: the first is loaded.
@@ -122,16 +122,20 @@ TEST(SaveMenu, FlightsAreSavedFromTheFlightMenuAndLoadedBack) {
     std::string script = Tap(5, 660, 62);
     script += Tap(60, kMenuX, kMenuY) + Tap(70, kMenuX, kSaveEntryY) + Name(75, "Pad one");
     script += Tap(90, kMenuX, kMenuY) + Tap(100, kMenuX, kSaveEntryY) + Name(105, "Pad two");
+    // The second is renamed (the keyboard opens on its name; " b" is typed after it), then the
+    // first is loaded.
     script += Tap(120, kMenuX, kMenuY) + Tap(130, kMenuX, kLoadEntryY) +
-              Tap(140, kFirstIconX, kFirstIconY) + Tap(150, kLoadSelectedX, kActionY);
-    const auto r = RunGame(dir, script, 170, {"--scene", "Build", "--design", designFile});
+              Tap(140, kFirstIconX, kFirstIconY - 66) + Tap(145, kRenameX, kActionY) +
+              Name(150, " b");
+    script += Tap(160, kFirstIconX, kFirstIconY) + Tap(170, kLoadSelectedX, kActionY);
+    const auto r = RunGame(dir, script, 190, {"--scene", "Build", "--design", designFile});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("message: Game Saved"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("message: Game Loaded"), std::string::npos) << r.err;
     auto store = apo::prefs::PreferenceStore::Open((dir / "data/preferences.db").string());
     ASSERT_TRUE(store);
     EXPECT_EQ(apo::saving::GameQuicksaves::Names(*store),
-              (std::vector<std::string>{"Pad one", "Pad two"}));
+              (std::vector<std::string>{"Pad one", "Pad two b"}));
     auto saves = apo::saving::GameQuicksaves::LoadQuicksaves(*store).quicksaves;
     ASSERT_EQ(saves.size(), 2u);
     EXPECT_EQ(saves[0].mainVesselId, 0);
