@@ -133,6 +133,7 @@ json::Json BuildSave::ToJson() const {
     j["parts"] = json::Json::array();
     for (const PlacedPartSave& p : parts) j["parts"].push_back(p.ToJson());
     j["rotation"] = 0;
+    j["formatVersion"] = kFormatVersion;
     return j;
 }
 
@@ -144,6 +145,19 @@ std::optional<BuildSave> BuildSave::FromJson(const json::Json& value, std::strin
     if (!value.is_object()) {
         if (error) *error = "a design must be a JSON object";
         return std::nullopt;
+    }
+    if (auto v = value.find("formatVersion"); v != value.end()) {
+        if (!v->is_number_integer()) {
+            if (error) *error = "design.formatVersion is not a whole number";
+            return std::nullopt;
+        }
+        if (v->get<long long>() > kFormatVersion) {
+            if (error)
+                *error = "the design was saved by a newer version of the game (format " +
+                         std::to_string(v->get<long long>()) + "; this game reads formats up to " +
+                         std::to_string(kFormatVersion) + ")";
+            return std::nullopt;
+        }
     }
     BuildSave save;
     if (!ReadString(value, "saveName", save.saveName, "design", error) ||
@@ -329,6 +343,15 @@ void BuildQuicksaves::RemoveQuicksaveAt(prefs::PreferenceStore& store, int index
     if (index >= 0 && std::size_t(index) < list.buildSaves.size())
         list.buildSaves.erase(list.buildSaves.begin() + index);
     Store(store, list);
+}
+
+bool BuildQuicksaves::RenameQuicksaveAt(prefs::PreferenceStore& store, int index,
+                                        std::string name) {
+    BuildQuicksaves list = LoadForChange(store);
+    if (index < 0 || std::size_t(index) >= list.buildSaves.size()) return false;
+    list.buildSaves[std::size_t(index)].saveName = std::move(name);
+    Store(store, list);
+    return true;
 }
 
 void BuildQuicksaves::SaveBuildQuicksaves(prefs::PreferenceStore& store,

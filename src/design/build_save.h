@@ -52,6 +52,11 @@ struct BuildSave {
         json::Json ToJson() const;
     };
 
+    // The format written in every design as "formatVersion" (after "rotation"). A design without
+    // one is of format 1 (written before the member existed); a newer format than this game
+    // knows is refused with a message.
+    static constexpr int kFormatVersion = 1;
+
     // Limits on untrusted designs.
     static constexpr std::size_t kMaxTextBytes = 256 * 1024;
     static constexpr std::size_t kMaxParts = 1000;
@@ -101,6 +106,8 @@ struct BuildQuicksaves {
     static void AddQuicksave(prefs::PreferenceStore& store, const BuildSave& newSave);
     // Removes entry index when 0 <= index < count; stores the list in any case.
     static void RemoveQuicksaveAt(prefs::PreferenceStore& store, int index);
+    // Gives entry index a new name; false (nothing written) when there is no such entry.
+    static bool RenameQuicksaveAt(prefs::PreferenceStore& store, int index, std::string name);
     static void SaveBuildQuicksaves(prefs::PreferenceStore& store,
                                     const BuildQuicksaves& buildQuicksaves);
     static int QuicksavesCount(prefs::PreferenceStore& store);

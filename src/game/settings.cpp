@@ -46,8 +46,15 @@ bool LoadSetting(const prefs::PreferenceStore& store, SettingKey key) {
     return store.GetInt(SettingKeyName(key), 0) == 1;
 }
 
+bool HasSetting(const prefs::PreferenceStore& store, SettingKey key) {
+    return store.HasKey(SettingKeyName(key));
+}
+
 void SaveSetting(prefs::PreferenceStore& store, SettingKey key, bool on) {
-    store.SetInt(SettingKeyName(key), on ? 1 : 0);
+    if (on)
+        store.SetInt(SettingKeyName(key), 1);
+    else
+        store.DeleteKey(SettingKeyName(key));
     store.Flush();
 }
 
@@ -59,6 +66,9 @@ bool ToggleSetting(prefs::PreferenceStore& store, SettingKey key) {
 
 bool LoadSetting(SettingKey key) {
     return LoadSetting(prefs::Global(), key);
+}
+bool HasSetting(SettingKey key) {
+    return HasSetting(prefs::Global(), key);
 }
 void SaveSetting(SettingKey key, bool on) {
     SaveSetting(prefs::Global(), key, on);

@@ -145,6 +145,7 @@ json::Json GameSave::ToJson() const {
     for (const auto& v : keptVessels) j["vessels"].push_back(v);
     j["positionOffset"] = Double3Json(positionOffset);
     j["velocityOffset"] = Double3Json(velocityOffset);
+    j["formatVersion"] = GameSaving::kFormatVersion;
     return j;
 }
 
@@ -159,6 +160,13 @@ std::optional<GameSave> GameSave::FromJson(const json::Json& j, std::string* err
         return std::nullopt;
     };
     if (!j.is_object()) return refuse("not a JSON object");
+    if (auto v = j.find("formatVersion"); v != j.end()) {
+        if (!v->is_number_integer()) return refuse("formatVersion is not a whole number");
+        if (v->get<long long>() > GameSaving::kFormatVersion)
+            return refuse("saved by a newer version of the game (format " +
+                          std::to_string(v->get<long long>()) + "; this game reads formats up to " +
+                          std::to_string(GameSaving::kFormatVersion) + ")");
+    }
     if (!json::AllFinite(j)) return refuse("a number that is not finite");
     std::string why;
     if (!WithinLimits(j, &why)) return refuse(why);

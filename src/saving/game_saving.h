@@ -103,10 +103,16 @@ struct GameSaving {
         // Stores the scene as "Persistant Game Save" and flushes the store.
         static void UpdatePersistantSave(const Scene& scene);
         static void UpdatePersistantSave(const Scene& scene, prefs::PreferenceStore& store);
-        // Erases every key of the store: the persistent save, the design to launch, both
-        // quicksave lists and all settings.
+        // Erases the persistent save and the design to launch, and flushes. Named designs,
+        // quicksaves, settings and kept-aside unreadable saves stay.
         static void DeletePersistant();
+        static void DeletePersistant(prefs::PreferenceStore& store);
     };
+
+    // The format written in every record as "formatVersion" (after every other member). A record
+    // without one is of format 1 (written before the member existed); a newer format than this
+    // game knows is refused with a message, and the stored text is kept.
+    static constexpr int kFormatVersion = 1;
 
     // Limits on a record read from outside.
     static constexpr std::size_t kMaxSaveBytes = 32u << 20;

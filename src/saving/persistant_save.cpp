@@ -78,11 +78,15 @@ void GameSave::UpdatePersistantSave(const Scene& scene) {
     UpdatePersistantSave(scene, prefs::Global());
 }
 
-void GameSave::DeletePersistant() {
-    auto& store = prefs::Global();
-    store.DeleteAll();
+void GameSave::DeletePersistant(prefs::PreferenceStore& store) {
+    store.DeleteKey(kKey);
+    store.DeleteKey(SaveKeyName(SaveKey::ToLaunch));
     store.Flush();
     LastWrittenHash() = 0;
+}
+
+void GameSave::DeletePersistant() {
+    DeletePersistant(prefs::Global());
 }
 
 }  // namespace apo::saving

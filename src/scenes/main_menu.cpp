@@ -10,6 +10,7 @@
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "saving/game_saving.h"
 #include "ui/interface_sound.h"
 #include "ui/msg_controller.h"
 #include "ui/soundtrack.h"
@@ -230,12 +231,9 @@ void MainMenu::ResumeGame() {
 }
 
 void MainMenu::DeleteGameSave() {
-    // The persistent save, the design to launch, both quicksave lists and every setting.
-    prefs::Global().DeleteAll();
-    prefs::Global().Flush();
-    // Every setting reads off again, music and sound included.
-    if (Soundtrack::main) Soundtrack::main->SetEnableMusic();
-    if (InterfaceSound::main) InterfaceSound::main->SetEnableSound();
+    // The running flight and the design handed to it; named designs, quicksaves and settings
+    // stay.
+    saving::GameSaving::GameSave::DeletePersistant();
     RefreshLabels();
 }
 

@@ -16,7 +16,7 @@ const std::string kGolden =
     R"({"saveName":"Golden","cameraPosition":{"x":1.5,"y":-2.25,"z":-20.0},"parts":[)"
     R"({"partName":"Block","position":{"x":3.0,"y":0.5},"orientation":{"x":1,"y":-1,"z":-90}},)"
     R"({"partName":"Wide","position":{"x":0.1,"y":7.0},"orientation":{"x":-1,"y":1,"z":0}}],)"
-    R"("rotation":0})";
+    R"("rotation":0,"formatVersion":1})";
 
 TEST(BuildSave, GoldenRecordRoundTripsByteForByte) {
     std::string error;
@@ -34,7 +34,30 @@ TEST(BuildSave, RotationIsAlwaysWrittenAsZeroAndUnknownMembersAreIgnored) {
     ASSERT_TRUE(save);
     EXPECT_EQ(
         save->ToJsonText(),
-        R"({"saveName":"","cameraPosition":{"x":0.0,"y":0.0,"z":0.0},"parts":[],"rotation":0})");
+        R"({"saveName":"","cameraPosition":{"x":0.0,"y":0.0,"z":0.0},"parts":[],"rotation":0,)"
+        R"("formatVersion":1})");
+}
+
+TEST(BuildSave, FormatVersions) {
+    // Before the version member existed: format 1; it is written from then on.
+    const std::string unversioned = kGolden.substr(0, kGolden.find(R"(,"formatVersion")")) + "}";
+    auto old = BuildSave::Parse(unversioned, nullptr);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->ToJsonText(), kGolden);
+    struct Case {
+        const char* version;
+        bool reads;
+    };
+    for (const Case c : {Case{"0", true}, Case{"1", true}, Case{"2", false}, Case{"1.5", false},
+                         Case{"\"1\"", false}, Case{"99999999999", false}}) {
+        std::string error;
+        auto save = BuildSave::Parse(
+            R"({"parts": [], "formatVersion": )" + std::string(c.version) + "}", &error);
+        EXPECT_EQ(bool(save), c.reads) << c.version;
+        if (std::string(c.version) == "2") {
+            EXPECT_NE(error.find("newer version"), std::string::npos);
+        }
+    }
 }
 
 TEST(BuildSave, OnlyActivePartsAreWrittenAndUnknownNamesAreDroppedOnLoad) {

@@ -22,8 +22,16 @@ TEST(Settings, ToggleFlipsAndStoresUnderTheSettingName) {
     auto store = prefs::PreferenceStore::InMemory();
     EXPECT_TRUE(ToggleSetting(*store, SettingKey::orbitInfo));
     EXPECT_EQ(store->GetInt("orbitInfo", -1), 1);
+    EXPECT_TRUE(HasSetting(*store, SettingKey::orbitInfo));
+    // Off is an absent key: toggling twice leaves the store as it was.
     EXPECT_FALSE(ToggleSetting(*store, SettingKey::orbitInfo));
-    EXPECT_EQ(store->GetInt("orbitInfo", -1), 0);
+    EXPECT_FALSE(store->HasKey("orbitInfo"));
+    EXPECT_FALSE(HasSetting(*store, SettingKey::orbitInfo));
+    EXPECT_FALSE(store->HasKey("noDrag"));
+    // A stray value other than 1 reads off, and turning the setting off removes it.
+    store->SetInt("noDrag", 7);
+    EXPECT_TRUE(HasSetting(*store, SettingKey::noDrag));
+    SaveSetting(*store, SettingKey::noDrag, false);
     EXPECT_FALSE(store->HasKey("noDrag"));
 }
 

@@ -444,14 +444,20 @@ TEST_F(GameSaveFlight, PersistentSaveKeepsAnUnreadableTextBeforeWritingANewOne) 
     EXPECT_EQ(store->Keys().size(), 3u);
 }
 
-TEST(GameSavePersistant, DeletingErasesEveryKey) {
+TEST(GameSavePersistant, DeletingErasesOnlyTheFlightAndTheLaunchHandOff) {
     prefs::SetGlobal(prefs::PreferenceStore::InMemory());
     auto& store = prefs::Global();
-    for (const char* key : {"PersistantGameSave", "ToLaunch", "BuildQuicksaves", "GameQuicksaves"})
+    for (const char* key : {"PersistantGameSave", "ToLaunch", "BuildQuicksaves", "GameQuicksaves",
+                            "PersistantGameSave.unreadable"})
         store.SetString(key, "{}");
-    store.SetInt("InfiniteFuel", 1);
+    store.SetInt("infiniteFuel", 1);
     GameSave::DeletePersistant();
-    EXPECT_TRUE(store.Keys().empty());
+    EXPECT_FALSE(store.HasKey("PersistantGameSave"));
+    EXPECT_FALSE(store.HasKey("ToLaunch"));
+    // Designs, quicksaves, settings and what was kept aside are the player's and stay.
+    for (const char* key :
+         {"BuildQuicksaves", "GameQuicksaves", "PersistantGameSave.unreadable", "infiniteFuel"})
+        EXPECT_TRUE(store.HasKey(key)) << key;
     EXPECT_FALSE(GameSave::LoadPersistant());
 }
 

@@ -29,7 +29,7 @@ constexpr const char* kGolden =
     R"("fromSurfaceIndex":1,"toSurfaceIndex":0,"fuelFlow":true}],)"
     R"("vesselArchivments":["Reached space"],"RCS":true}],)"
     R"("positionOffset":{"x":0.0,"y":315000.0,"z":0.0},)"
-    R"("velocityOffset":{"x":0.0,"y":0.0,"z":0.0}})";
+    R"("velocityOffset":{"x":0.0,"y":0.0,"z":0.0},"formatVersion":1})";
 
 GameSave GoldenSave() {
     GameSave s;

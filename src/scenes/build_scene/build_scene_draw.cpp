@@ -12,6 +12,7 @@
 #include "scenes/build_scene/build.h"
 #include "ui/input_controller.h"
 #include "ui/part_drawing.h"
+#include "ui/save_menu.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::design {
@@ -326,6 +327,10 @@ void DrawControls(render::DrawList& list, const Build& b, const game::InputContr
             game::InputController::ColliderRect(box, screen, input.uiScale, min, size);
             float alpha = 1;
             if (box.name == "Undo Button") alpha = b.buildGrid.undoIconAlpha;
+            // Nothing to load: the load button is dimmed (it still says so when pressed).
+            if (box.name == "Load Button" && game::SaveMenu::main &&
+                !game::SaveMenu::main->CanLoad())
+                alpha = 0.6f;
             const bool glow = now < box.glowUntil;
             const bool launch = box.name == "Launch Button";
             const Color fill = glow     ? Color::FromRgb(0x5c9ae6)

@@ -13,6 +13,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
+#include "scenes/build_scene/build_saves.h"
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_draw.h"
 #include "ui/msg_controller.h"
@@ -112,7 +113,10 @@ void BuildSceneView::Start() {
     input_.thisScene = game::SceneType::Build;
     input_.build = &b;
     input_.camera = &b.camera;
-    input_.blocked = [] { return game::Ref::warning && game::Ref::warning->Visible(); };
+    input_.blocked = [] {
+        return (game::Ref::warning && game::Ref::warning->Visible()) ||
+               (game::SaveMenu::main && game::SaveMenu::main->Open());
+    };
     game::Ref::cam = &b.camera;
     game::Ref::inputController = &input_;
 
@@ -123,7 +127,13 @@ void BuildSceneView::Start() {
     // Scene start: camera, exit caption, icons, a design to edit again, first-use hint.
     b.camera.position = b.settings.camPosExtended;
     if (Build::ExitResumesFlight()) b.exitButton = "Resume";
-    input_.uIColliders = {{"Build", Controls(b)}};
+    input_.uIColliders = {{"Build", Controls(b)}, {"Saves", BuildSaveButtons(b)}};
+    if (game::SaveMenu::main) {
+        game::SaveMenu::main->list = BuildSaveList(b);
+        game::SaveMenu::main->saveTitle = "保存设计";
+        game::SaveMenu::main->loadTitle = "读取设计";
+        game::SaveMenu::main->RefreshCanLoad();
+    }
     if (game::TouchKeyboard::main) game::TouchKeyboard::main->Attach(input_);
     b.pickGrid.LoadIcons();
     b.buildGrid.LoadAllIcons();
@@ -182,7 +192,8 @@ void BuildSceneView::LateUpdate() {
         }
     if (input) {
         input_.ProcessFrame(input->Touches(), Time().realTime, input->WheelDelta());
-        const bool typing = game::TouchKeyboard::main && game::TouchKeyboard::main->Shown();
+        const bool typing = (game::TouchKeyboard::main && game::TouchKeyboard::main->Shown()) ||
+                            (game::SaveMenu::main && game::SaveMenu::main->Open());
         if (!(game::Ref::warning && game::Ref::warning->Visible()) && !typing) {
             if (input->GetKeyDown("a")) b.Rotate90();
             if (input->GetKeyDown("s")) b.FlipX();
@@ -197,12 +208,14 @@ void BuildSceneView::LateUpdate() {
 
 void BuildSceneView::OnDestroy() {
     if (build_ && game::Ref::cam == &build_->camera) game::Ref::cam = nullptr;
+    if (game::SaveMenu::main) game::SaveMenu::main->list = {};
     if (game::Ref::inputController == &input_) game::Ref::inputController = nullptr;
     input_.build = nullptr;
     build_.reset();
 }
 
 void PopulateBuildScene(engine::Scene& scene) {
+    scene.CreateNode("Save Menu")->AddComponent<game::SaveMenu>();
     scene.CreateNode("Build")->AddComponent<BuildSceneView>();
 }
 

@@ -28,6 +28,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "saving/game_quicksaves.h"
 #include "saving/game_saving.h"
 #include "saving/kept_records.h"
 #include "scenes/flight_scene/flight_text.h"
@@ -227,6 +228,32 @@ void Controller::UpdatePersistantSave() {
     if (!world_) return;
     StoreMapState();
     saving::GameSaving::GameSave::UpdatePersistantSave(SaveSceneOf(*this));
+}
+
+bool Controller::SaveQuicksave(const std::string& name) {
+    if (!world_ || !HasMainVessel()) {
+        ShowMsg("Cannot save while not controlling a rocket");
+        return false;
+    }
+    StoreMapState();
+    saving::GameQuicksaves::AddQuicksave(
+        prefs::Global(), saving::GameSaving::GetGameSaveData(SaveSceneOf(*this), name));
+    ShowMsg("Game Saved");
+    return true;
+}
+
+bool Controller::LoadQuicksave(int index) {
+    if (!world_) return false;
+    auto list = saving::GameQuicksaves::LoadQuicksaves(prefs::Global()).quicksaves;
+    if (index < 0 || std::size_t(index) >= list.size()) return false;
+    const bool loaded = saving::GameSaving::LoadGame(SaveSceneOf(*this), list[std::size_t(index)]);
+    RestoreMapState();
+    world_->SyncFlights();
+    loadedPlanet = world_->LoadedPlanet();
+    planets_->UpdatePositionOffset(State().positionOffset);
+    planetOffset_ = State().positionOffset;
+    ShowMsg(std::string(game::Texts().Get(loaded ? "saves.gameLoaded" : "flight.nothingToResume")));
+    return loaded;
 }
 
 void Controller::LaunchFromBuild() {

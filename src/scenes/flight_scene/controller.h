@@ -199,6 +199,10 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
 
     // Writes the running flight under the persistent save key.
     void UpdatePersistantSave();
+    // Named flights: the running flight added to the list under a name (refused with a message
+    // while no rocket is controlled), and entry index of the list put in its place.
+    bool SaveQuicksave(const std::string& name);
+    bool LoadQuicksave(int index);
 
     // Leaving the scene.
     void Relaunch();

@@ -12,6 +12,7 @@
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/flight_input.h"
+#include "scenes/flight_scene/flight_saves.h"
 #include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/ui_widgets.h"
 
@@ -222,9 +223,13 @@ void DrawButtons(render::DrawList& list, const FlightInput& input, const Control
                 AddTriangle(list, {c.x, c.y + s}, {c.x - s, c.y - s}, {c.x + s, c.y - s}, ink, 2);
             else if (b.name == input.down)
                 AddTriangle(list, {c.x, c.y - s}, {c.x + s, c.y + s}, {c.x - s, c.y + s}, ink, 2);
+            // Nothing saved to load: its entry is dimmed (pressed, it says so).
+            const bool dim =
+                b.name == kLoadGameButton && SaveMenu::main && !SaveMenu::main->CanLoad();
             if (!b.caption.empty())
                 AddText(list, b.caption, c, 30 * input.uiScale, render::Text::Align::Center,
-                        render::Text::VAlign::Middle, ink, 5, size.x - 12 * input.uiScale);
+                        render::Text::VAlign::Middle, dim ? ink.WithAlpha(0.6f) : ink, 5,
+                        size.x - 12 * input.uiScale);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/vessel_buttons.h"
+#include "ui/save_menu.h"
 #include "ui/touch_keyboard.h"
 
 namespace apo::game::flight {
@@ -48,6 +49,7 @@ void FlightInput::Frame(const input::Input& input, double now) {
 void FlightInput::Keys(const input::Input& input) {
     // Keys typed into the on-screen keyboard's field do not fly the rocket.
     if (TouchKeyboard::main && TouchKeyboard::main->Shown()) return;
+    if (SaveMenu::main && SaveMenu::main->Open()) return;  // nor while a save menu is open
     if (input.GetKey("left") || input.GetKey("a")) horizontalAxis = -1;
     if (input.GetKey("right") || input.GetKey("d")) horizontalAxis = 1;
     if (controller_.State().timeWarping && (input.GetKeyDown("left") || input.GetKeyDown("right") ||

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/language.h"
 #include "game/ref.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
@@ -14,6 +15,7 @@
 #include "scenes/flight_scene/flight_draw.h"
 #include "scenes/flight_scene/flight_hud.h"
 #include "scenes/flight_scene/flight_input.h"
+#include "scenes/flight_scene/flight_saves.h"
 #include "scenes/flight_scene/flight_sounds.h"
 #include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/touch_keyboard.h"
@@ -29,10 +31,21 @@ class FlightView : public engine::Behaviour {
 
     void Start() override {
         input_ = std::make_unique<flight::FlightInput>(*controller_);
-        input_->blocked = [] { return Ref::warning && Ref::warning->Visible(); };
+        input_->blocked = [] {
+            return (Ref::warning && Ref::warning->Visible()) ||
+                   (SaveMenu::main && SaveMenu::main->Open());
+        };
         input_->timeWarping = [c = controller_] { return c->State().timeWarping; };
         flight::AddFlightButtons(*input_, *controller_);
         flight::AddVesselButtons(*input_, *controller_);
+        flight::AddSaveEntries(*input_);
+        if (SaveMenu::main) {
+            SaveMenu::main->list = flight::FlightSaveList(*controller_);
+            SaveMenu::main->saveTitle = game::Texts().Get("saves.saveFlight");
+            SaveMenu::main->loadTitle = game::Texts().Get("saves.loadFlight");
+            SaveMenu::main->sortingLayer = 20;  // above the heads-up display
+            SaveMenu::main->RefreshCanLoad();
+        }
         if (TouchKeyboard::main) TouchKeyboard::main->Attach(*input_);
         Ref::inputController = input_.get();
     }
@@ -58,6 +71,7 @@ class FlightView : public engine::Behaviour {
 
     void OnDestroy() override {
         if (Ref::inputController == input_.get()) Ref::inputController = nullptr;
+        if (SaveMenu::main) SaveMenu::main->list = {};
     }
 
   private:
@@ -74,6 +88,7 @@ Controller* FindFlightController(const engine::Engine& engine) {
 }
 
 Controller* PopulateFlightScene(engine::Scene& scene) {
+    scene.CreateNode("Save Menu")->AddComponent<SaveMenu>();
     Controller* controller = scene.CreateNode("Controller")->AddComponent<Controller>();
     scene.CreateNode("Flight View")->AddComponent<FlightView>(controller);
     // After the view, so the sounds follow the camera placed at the frame end.
