@@ -15,6 +15,7 @@
 #include "platform/render/renderer.h"
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_draw.h"
+#include "scenes/build_scene/sharing_browser.h"
 #include "ui/msg_controller.h"
 #include "ui/touch_keyboard.h"
 #include "ui/warning.h"
@@ -203,7 +204,8 @@ void BuildSceneView::OnDestroy() {
 }
 
 void PopulateBuildScene(engine::Scene& scene) {
-    scene.CreateNode("Build")->AddComponent<BuildSceneView>();
+    auto* view = scene.CreateNode("Build")->AddComponent<BuildSceneView>();
+    scene.CreateNode("Sharing")->AddComponent<Sharing>(view);
 }
 
 }  // namespace apo::design

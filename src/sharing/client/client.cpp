@@ -67,6 +67,7 @@ void Client::FetchCreds() {
             break;
     }
     ++credentialRequests_;
+    log::Info("sharing: asking the server for new credentials");
     rec->Request(std::make_shared<GenerateAuthPacket>(), [this](const sockets::DefaultPacket& p) {
         if (closing_) return;
         const auto* answer = p.As<AuthedPacket>();
