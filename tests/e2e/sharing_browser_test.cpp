@@ -110,6 +110,8 @@ constexpr Tap kUpload{0, 182, 55};
 constexpr Tap kPublish{0, 365, 910};
 constexpr Tap kTile0Up{0, 57, 890};
 constexpr Tap kTile0Load{0, 205, 890};
+constexpr Tap kTile1Load{0, 579, 890};
+constexpr Tap kLaunch{0, 660, 62};
 constexpr Tap kTile0Delete{0, 288, 890};
 constexpr Tap kOwn{0, 632, 1220};
 constexpr Tap kNext{0, 650, 150};
@@ -153,7 +155,6 @@ TEST(SharingBrowser, PublishBrowseVoteDeleteAndLoadInTheRealGame) {
             At(kOwn, 1060),
         },
         {"380 text My Hopper"});
-    (void)kTile0Load;
     auto run = RunGame(data, script, 1200,
                        {{190, shots / "browser_new_page.png"},
                         {290, shots / "browser_second_page.png"},
@@ -170,14 +171,19 @@ TEST(SharingBrowser, PublishBrowseVoteDeleteAndLoadInTheRealGame) {
     EXPECT_NE(log.find("sharing: design deleted"), std::string::npos);
     EXPECT_TRUE(fs::exists(data / "myCredentials"));
 
-    // A second run signs in with the kept credentials and loads a shared design into the grid.
+    // A second run signs in with the kept credentials, loads a shared design (an orbiter) into
+    // the grid and launches it.
     auto second =
-        RunGame(data, Script({At(kShare, 20), At(kTile0Load, 200)}), 300,
-                {{190, shots / "second_run_browser.png"}, {290, shots / "loaded_design.png"}});
+        RunGame(data, Script({At(kShare, 20), At(kTile1Load, 200), At(kLaunch, 260)}), 420,
+                {{190, shots / "second_run_browser.png"},
+                 {250, shots / "loaded_design.png"},
+                 {415, shots / "loaded_design_flying.png"}});
     const std::string log2 = second.out + second.err;
     EXPECT_EQ(second.exitCode, 0) << log2.substr(log2.size() > 4000 ? log2.size() - 4000 : 0);
     EXPECT_EQ(Count(log2, "asking the server for new credentials"), 0u);
-    EXPECT_NE(log2.find("Downloaded 0"), std::string::npos);
+    EXPECT_NE(log2.find("Downloaded 1"), std::string::npos);
+    EXPECT_NE(log2.find("scene Game started"), std::string::npos)
+        << log2.substr(log2.size() > 3000 ? log2.size() - 3000 : 0);
     fs::remove_all(dir);
 }
 
