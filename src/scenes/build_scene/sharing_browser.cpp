@@ -99,9 +99,18 @@ void Sharing::Start() {
     cover.name = kMenuCover;
     cover.active = false;
     cover.clickVolume = -1;
+    // Closed, it shrinks to the screen's top-right corner, clear of every other control.
+    cover.anchor = {1, 1};
+    cover.size = {0, 0};
     group.colliders = {share, cover};
     auto& groups = view_->Router().uIColliders;
     groups.insert(groups.begin(), std::move(group));
+    // Credentials the server rejected close the browser; a new connection follows.
+    if (GameTracker::Tracker)
+        GameTracker::Tracker->onCredentialsRejected = Guarded([this] {
+            CloseDownloadMenu();
+            CloseUpload();
+        });
 }
 
 std::function<void()> Sharing::Guarded(std::function<void()> fn) {
@@ -543,10 +552,14 @@ void Sharing::LateUpdate() {
                     box.anchor = {0.5f, 0.5f};
                     box.offset = {};
                     box.size = screen / s;
-                } else {
+                } else if (uploadMenu) {
                     box.anchor = {1, 1};
                     box.offset = {-240, -310};
                     box.size = {480, 240};
+                } else {
+                    box.anchor = {1, 1};
+                    box.offset = {};
+                    box.size = {0, 0};
                 }
             }
         }
