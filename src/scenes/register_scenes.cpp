@@ -8,6 +8,7 @@
 #include "scenes/flight_scene/flight_scene.h"
 #include "scenes/flight_scene/flight_sounds.h"
 #include "scenes/main_menu.h"
+#include "scenes/sharing_start.h"
 #include "ui/ad_hooks.h"
 #include "ui/feedback_view.h"
 #include "ui/interface_sound.h"
@@ -23,6 +24,7 @@ FeedbackView* AddFeedback(engine::Scene& scene) {
 }
 
 void StartScene(engine::Scene& scene, SceneType type) {
+    scene.CreateNode("Sharing Tracker")->AddComponent<SharingTick>();
     FeedbackView* feedback = AddFeedback(scene);
     // Sound, music and the advertising requests come before the scene's own objects, so the
     // scene finds them when it starts.
@@ -41,6 +43,7 @@ void StartScene(engine::Scene& scene, SceneType type) {
 }  // namespace
 
 void RegisterScenes(engine::Engine& engine) {
+    InstallSharing(engine);
     Ref::sceneLoader = [&engine](std::string_view name) { engine.RequestLoad(name); };
     engine.GetHooks().sceneUnloading = [](engine::Scene&) { Ref::ClearSceneObjects(); };
     auto& registry = engine.Registry();

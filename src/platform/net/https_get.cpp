@@ -48,11 +48,27 @@ struct EasyDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
+// http://127.0.0.1, http://localhost or http://[::1], with a port or path after it.
+bool IsLoopbackHttpUrl(const std::string& url) {
+    for (std::string_view prefix : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+        if (url.compare(0, prefix.size(), prefix) != 0) continue;
+        if (url.size() == prefix.size()) return true;
+        char next = url[prefix.size()];
+        if (next == ':' || next == '/') return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void PrepareHttps() {
+    InitCurlOnce();
+}
 
 HttpsResponse HttpsGet(const HttpsRequest& request) {
     HttpsResponse response;
-    if (!IsHttpsUrl(request.url)) {
+    const bool plain = request.plainOnLoopback && IsLoopbackHttpUrl(request.url);
+    if (!plain && !IsHttpsUrl(request.url)) {
         response.outcome = HttpsResponse::Outcome::Refused;
         response.error = "only https addresses are fetched";
         log::Warning("HTTPS GET refused for '", request.url, "': ", response.error);
@@ -68,9 +84,10 @@ HttpsResponse HttpsGet(const HttpsRequest& request) {
     download.maxBytes = request.maxBytes;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, plain ? "http" : "https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    // A plain loopback fetch follows no redirect: it could lead off the machine in the clear.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, plain ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -17,6 +17,9 @@ struct HttpsRequest {
     size_t maxBytes = 1 << 20;
     // Certificate authorities (PEM file) to trust instead of the system's; for test servers.
     std::string caFile;
+    // Also fetch http://127.0.0.1, localhost or [::1] in the clear (a server on this machine,
+    // for development); nothing else is ever fetched without TLS.
+    bool plainOnLoopback = false;
 };
 
 struct HttpsResponse {
@@ -30,5 +33,9 @@ struct HttpsResponse {
 };
 
 HttpsResponse HttpsGet(const HttpsRequest& request);
+
+// Sets up the HTTPS machinery once for the whole program; call it from the main thread before
+// fetching on pool threads, so no pool thread holds its process-wide state. Safe to repeat.
+void PrepareHttps();
 
 }  // namespace apo::net

@@ -16,6 +16,7 @@
 #include "scenes/build_scene/build_saves.h"
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_draw.h"
+#include "scenes/build_scene/sharing_browser.h"
 #include "ui/msg_controller.h"
 #include "ui/touch_keyboard.h"
 #include "ui/warning.h"
@@ -216,7 +217,8 @@ void BuildSceneView::OnDestroy() {
 
 void PopulateBuildScene(engine::Scene& scene) {
     scene.CreateNode("Save Menu")->AddComponent<game::SaveMenu>();
-    scene.CreateNode("Build")->AddComponent<BuildSceneView>();
+    auto* view = scene.CreateNode("Build")->AddComponent<BuildSceneView>();
+    scene.CreateNode("Sharing")->AddComponent<Sharing>(view);
 }
 
 }  // namespace apo::design
