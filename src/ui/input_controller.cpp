@@ -272,4 +272,18 @@ bool InputController::FindPinchPair(const std::vector<input::Touch>& touches,
     return a && b;
 }
 
+InputController::BoxCollider MakeBox(std::string name, std::string caption, Vec2 anchor,
+                                     Vec2 offset, Vec2 size, std::function<void()> onClick,
+                                     std::string holder) {
+    InputController::BoxCollider b;
+    b.name = std::move(name);
+    b.caption = std::move(caption);
+    b.anchor = anchor;
+    b.offset = offset;
+    b.size = size;
+    b.onClick = std::move(onClick);
+    b.holder = std::move(holder);
+    return b;
+}
+
 }  // namespace apo::game

@@ -139,4 +139,11 @@ class InputController : public Touch {
     double now_ = 0;
 };
 
+// An interface button: name, caption, where it sits (anchor on the screen, offset and size in
+// interface units), what a press does, and the holder that shows or hides it with others.
+InputController::BoxCollider MakeBox(std::string name, std::string caption, Vec2 anchor,
+                                     Vec2 offset, Vec2 size,
+                                     std::function<void()> onClick = nullptr,
+                                     std::string holder = "");
+
 }  // namespace apo::game

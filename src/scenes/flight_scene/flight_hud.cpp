@@ -27,19 +27,6 @@ constexpr const char* kRcsHolder = "RCS";
 constexpr float kIconUnit = 150;
 constexpr int kHudLayer = 10;
 
-Box MakeBox(std::string name, std::string caption, Vec2 anchor, Vec2 offset, Vec2 size,
-            std::function<void()> onClick = nullptr, std::string holder = "") {
-    Box b;
-    b.name = std::move(name);
-    b.caption = std::move(caption);
-    b.anchor = anchor;
-    b.offset = offset;
-    b.size = size;
-    b.onClick = std::move(onClick);
-    b.holder = std::move(holder);
-    return b;
-}
-
 void AddRect(render::DrawList& list, Vec2 min, Vec2 size, Color color, int order = 0) {
     render::Mesh m;
     m.space = render::Space::Screen;

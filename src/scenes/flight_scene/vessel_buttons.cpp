@@ -22,19 +22,6 @@ constexpr Vec2 kColumnButton{200, 48};
 constexpr Vec2 kPanelSize{660, 700};
 constexpr float kPanelCenterY = -40;
 
-Box MakeBox(std::string name, std::string caption, Vec2 anchor, Vec2 offset, Vec2 size,
-            std::function<void()> onClick, std::string holder = "") {
-    Box b;
-    b.name = std::move(name);
-    b.caption = std::move(caption);
-    b.anchor = anchor;
-    b.offset = offset;
-    b.size = size;
-    b.onClick = std::move(onClick);
-    b.holder = std::move(holder);
-    return b;
-}
-
 std::string WithoutCarriageReturns(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
     return s;
