@@ -56,18 +56,9 @@ bool EngineModule::ReadTemplate(const json::Json& record, TemplateReader& reader
     if (auto it = record.find("interstagePath"); it != record.end() && it->is_array())
         for (const auto& i : *it)
             if (i.is_number_integer()) interstagePath.push_back(i.get<int>());
-    if (auto it = record.find("resourceSources"); it != record.end()) {
-        if (!it->is_array()) {
-            error = "resourceSources must be a list of module indices";
-            return false;
-        }
-        for (const auto& ref : *it) {
-            auto* flow =
-                reader.ComponentAs<FlowModule>(ref, "resourceSources", "FlowModule", error);
-            if (!flow) return false;
-            resourceSources.push_back(flow);
-        }
-    }
+    if (!reader.ComponentListAs<FlowModule>(record, "resourceSources", "FlowModule",
+                                            resourceSources, error))
+        return false;
     if (auto it = record.find("nozzleMove"); it != record.end() && !it->is_null()) {
         nozzleMove = reader.ComponentAs<MoveModule>(*it, "nozzleMove", "MoveModule", error);
         if (!nozzleMove) return false;

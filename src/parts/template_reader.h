@@ -38,6 +38,24 @@ class TemplateReader {
                     " of this part";
         return typed;
     }
+    // record[key], when present, as a list of references to Ts, appended to out; false with the
+    // error when it is no list or names something that is not a T.
+    template <typename T>
+    bool ComponentListAs(const json::Json& record, std::string_view key, std::string_view typeName,
+                         std::vector<T*>& out, std::string& error) const {
+        auto it = record.find(key);
+        if (it == record.end()) return true;
+        if (!it->is_array()) {
+            error = std::string(key) + " must be a list of module indices";
+            return false;
+        }
+        for (const auto& ref : *it) {
+            T* typed = ComponentAs<T>(ref, key, typeName, error);
+            if (!typed) return false;
+            out.push_back(typed);
+        }
+        return true;
+    }
     // Reads record[key] when present; an absent member keeps out as it is.
     bool ReadHolder(const json::Json& record, std::string_view key, FloatValueHolder& out,
                     std::string& error) const;

@@ -34,18 +34,9 @@ bool WheelModule::ReadTemplate(const json::Json& record, TemplateReader& reader,
                                std::string& error) {
     on.boolValue = json::GetBool(record, "on", false);
     if (!reader.ReadHolder(record, "throttle", throttle, error)) return false;
-    if (auto it = record.find("resourceSources"); it != record.end()) {
-        if (!it->is_array()) {
-            error = "resourceSources must be a list of module indices";
-            return false;
-        }
-        for (const auto& ref : *it) {
-            auto* flow =
-                reader.ComponentAs<FlowModule>(ref, "resourceSources", "FlowModule", error);
-            if (!flow) return false;
-            resourceSources.push_back(flow);
-        }
-    }
+    if (!reader.ComponentListAs<FlowModule>(record, "resourceSources", "FlowModule",
+                                            resourceSources, error))
+        return false;
     auto w = record.find("wheel");
     if (w == record.end() || !w->is_object()) {
         error = "wheel must describe the wheel";
