@@ -98,7 +98,7 @@ void GameTracker::StartConnection(std::function<void()> after) {
         options.connectTimeout = settings_.connectTimeout;
         options.requestTimeout = settings_.requestTimeout;
         // Credentials never travel in the clear beyond this machine.
-        options.tcp.tls = !IsLoopbackHost(info->REDIRECT);
+        options.tcp.tls = settings_.tlsOnThisMachine || !IsLoopbackHost(info->REDIRECT);
         options.tcp.tlsExtraCaFile = settings_.caFile;
         if (settings_.port <= 0 || settings_.port > 65535) {
             log::Error("sharing port ", settings_.port, " is not a port");

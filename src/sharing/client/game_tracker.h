@@ -30,6 +30,9 @@ struct SharingSettings {
     std::string dataDir = ".";
     // Extra certificate authorities (PEM) trusted for TLS, besides the system's.
     std::string caFile;
+    // TLS even to a server on this machine (one set up with a certificate); beyond this machine
+    // the connection is always TLS.
+    bool tlsOnThisMachine = false;
     std::chrono::milliseconds masterInfoTimeout{1000};
     std::chrono::milliseconds connectTimeout{1000};
     std::chrono::milliseconds requestTimeout{10000};
