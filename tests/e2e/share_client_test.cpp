@@ -19,6 +19,7 @@
 #include "sharing/client/credentials_file.h"
 #include "sharing/client/game_tracker.h"
 #include "sharing/client/version_holder.h"
+#include "texts/translation.h"
 
 namespace apo::e2e {
 namespace {
@@ -187,11 +188,11 @@ TEST(SharingConnection, VersionChecksRefuseMismatches) {
         std::string text;  // empty: passes
     } cases[] = {
         {{}, ""},
-        {{"--client-version", "0.6"}, sharing::ZVRT::T().Sharing_Old_Version},
-        {{"--client-version", "0.4"}, sharing::ZVRT::T().Sharing_New_Version},
-        {{"--protocol-version", "1.1"}, sharing::ZVRT::T().Sharing_Old_Protocol},
-        {{"--protocol-version", "0.9"}, sharing::ZVRT::T().Sharing_New_Protocol},
-        {{"--client-version", "zero"}, sharing::ZVRT::T().Sharing_Old_Version},
+        {{"--client-version", "0.6"}, texts::SharingText("Sharing_Old_Version")},
+        {{"--client-version", "0.4"}, texts::SharingText("Sharing_New_Version")},
+        {{"--protocol-version", "1.1"}, texts::SharingText("Sharing_Old_Protocol")},
+        {{"--protocol-version", "0.9"}, texts::SharingText("Sharing_New_Protocol")},
+        {{"--client-version", "zero"}, texts::SharingText("Sharing_Old_Version")},
     };
     for (const auto& c : cases) {
         ShareServerProcess server(QuickServer(c.args), dir);
@@ -228,7 +229,8 @@ TEST(SharingConnection, MissingMasterInfoAndSilentServerTimeOut) {
     ASSERT_TRUE(h.Until([&] { return !h.shown.empty(); }, 10));
     EXPECT_FALSE(authed);
     EXPECT_TRUE(h.tracker->ClientInitiated);
-    EXPECT_NE(h.shown.front().find("Could not sign in"), std::string::npos) << h.shown.front();
+    const std::string signInFailed = texts::SharingTable().Format("share.signInFailed", {""});
+    EXPECT_EQ(h.shown.front().rfind(signInFailed, 0), 0u) << h.shown.front();
     EXPECT_FALSE(fs::exists(dir / "myCredentials"));
     close(silent);
 
@@ -246,7 +248,7 @@ TEST(SharingConnection, MissingMasterInfoAndSilentServerTimeOut) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], sharing::ZVRT::T().STP_Request_Timeout);
+    EXPECT_EQ(shown[0], texts::SharingText("STP_Request_Timeout"));
     EXPECT_EQ(tracker.client(), nullptr);
     fs::remove_all(dir);
 }

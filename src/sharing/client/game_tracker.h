@@ -16,8 +16,8 @@
 #include "platform/threads/interface_queue.h"
 #include "sharing/client/client.h"
 #include "sharing/client/master_info.h"
-#include "sharing/client/zvrt.h"
 #include "sharing/sockets/tick_loop.h"
+#include "texts/translation.h"
 
 namespace apo::sharing {
 
@@ -74,7 +74,8 @@ class GameTracker {
     std::function<void()> onCredentialsRejected;
 
     const SharingSettings& Settings() const { return settings_; }
-    ZVRT& Texts() { return ZVRT::T(); }
+    // The current sharing table's text of a key.
+    static std::string Text(std::string_view key) { return texts::SharingText(key); }
     void Show(const std::string& text, float seconds = 3.5f) {
         if (show_) show_(text, seconds);
     }
