@@ -1,6 +1,7 @@
 #include "scenes/build_scene/build_saves.h"
 
 #include "design/build_save.h"
+#include "design/utility.h"
 #include "game/ref.h"
 #include "platform/prefs/prefs.h"
 #include "scenes/build_scene/build.h"
@@ -71,8 +72,8 @@ std::vector<game::InputController::BoxCollider> BuildSaveButtons(Build& build) {
         if (!b->buildGrid.HasAnyParts()) return;
         if (!game::Ref::warning) return b->ClearBuildSpace();
         game::Ref::warning->ShowWarning(
-            "清空网格?/未保存的设计将会丢失", {1000, 265}, "清空", [b] { b->ClearBuildSpace(); },
-            "取消", nullptr, 240);
+            Utility::SplitLines("清空网格?/未保存的设计将会丢失"), {1000, 265}, "清空",
+            [b] { b->ClearBuildSpace(); }, "取消", nullptr, 240);
     });
     return boxes;
 }
