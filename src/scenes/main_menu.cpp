@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "design/utility.h"
 #include "game/language.h"
 #include "game/ref.h"
 #include "game/settings.h"
@@ -88,8 +89,9 @@ void MainMenu::Start() {
     add("delete", "", [this] {
         if (!Ref::warning) return DeleteGameSave();
         Ref::warning->ShowWarning(
-            Caption("menu.deleteAsk"), {1000, 265}, Caption("menu.deleteConfirm"),
-            [this] { DeleteGameSave(); }, Caption("menu.cancel"), nullptr, 240);
+            design::Utility::SplitLines(Caption("menu.deleteAsk")), {1000, 265},
+            Caption("menu.deleteConfirm"), [this] { DeleteGameSave(); }, Caption("menu.cancel"),
+            nullptr, 240);
     });
     for (std::size_t i = 0; i < kToggles.size(); ++i) {
         add(kToggles[i].name, "", [this, i] {

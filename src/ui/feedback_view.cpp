@@ -5,6 +5,8 @@
 #include "game/ref.h"
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/renderer.h"
+#include "ui/text_wrap.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::game {
@@ -25,6 +27,28 @@ float FeedbackView::Scale() const {
     return std::min(1.0f, (screen.x - 40) / widest);
 }
 
+std::string FeedbackView::Wrap(std::string_view text, float width, float sizePx) const {
+    auto* renderer = GetServices().Get<render::Renderer>();
+    if (!renderer || !renderer->FontLoaded()) return WrapText(text, 0, nullptr);
+    return WrapText(text, width, [renderer, sizePx](std::string_view line) {
+        return renderer->MeasureText(line, sizePx).x;
+    });
+}
+
+FeedbackView::DialogLayout FeedbackView::LayOutDialog() const {
+    const float s = Scale();
+    DialogLayout layout;
+    layout.panel = {dialog.WindowSize().x * s, dialog.WindowSize().y * s};
+    const float sizePx = 44 * s;
+    layout.question = Wrap(dialog.WarningText(), layout.panel.x - 24 * s, sizePx);
+    if (auto* renderer = GetServices().Get<render::Renderer>();
+        renderer && renderer->FontLoaded()) {
+        const float textHeight = renderer->MeasureText(layout.question, sizePx).y;
+        layout.panel.y = std::max(layout.panel.y, textHeight + 30 * s);
+    }
+    return layout;
+}
+
 engine::Vec2 FeedbackView::DialogCenter() const {
     const Vec2 screen = ScreenSize(GetServices());
     return {screen.x / 2, screen.y * 0.55f};
@@ -33,7 +57,7 @@ engine::Vec2 FeedbackView::DialogCenter() const {
 FeedbackView::Rect FeedbackView::ConfirmRect() const {
     const float s = Scale();
     const Vec2 c = DialogCenter();
-    const float halfHeight = dialog.WindowSize().y * s / 2;
+    const float halfHeight = LayOutDialog().panel.y / 2;
     const Vec2 size{dialog.ButtonSize() * s, Warning::hitBoxHeight * s};
     // The confirm box extends to the right of the anchor below the question, cancel to the left.
     const float anchorX = c.x + dialog.ConfirmHitOffsetX() * s;
@@ -80,7 +104,7 @@ void FeedbackView::LateUpdate() {
 
     if (messages.Visible()) {
         render::Text line;
-        line.text = messages.Text();
+        line.text = Wrap(messages.Text(), screen.x - 24, std::clamp(screen.x / 22, 26.0f, 44.0f));
         line.position = {screen.x / 2, screen.y * 0.78f, 0};
         line.size = std::clamp(screen.x / 22, 26.0f, 44.0f);
         line.maxWidth = screen.x - 24;
@@ -97,14 +121,15 @@ void FeedbackView::LateUpdate() {
     // Dim the rest of the screen: the dialog is modal.
     DrawPanel(*list, {0, 0}, screen, render::Color::Black().WithAlpha(0.45f),
               render::Color::Clear(), kOrder);
-    const Vec2 size{dialog.WindowSize().x * s, dialog.WindowSize().y * s};
+    const DialogLayout layout = LayOutDialog();
+    const Vec2 size = layout.panel;
     DrawPanel(*list, {c.x - size.x / 2, c.y - size.y / 2}, size,
               render::Color::FromRgb(0x101b2e, 0.97f), render::Color::FromRgb(0x7fb2ff),
               kOrder + 2);
     render::Text question;
-    // Questions come with "\r\n" line breaks; the renderer breaks on '\n' alone.
-    question.text = dialog.WarningText();
-    std::erase(question.text, '\r');
+    // Questions come with "\r\n" line breaks (the renderer breaks on '\n' alone), and long
+    // ones are broken again to stay inside the panel.
+    question.text = layout.question;
     question.position = {c.x, c.y, 0};
     question.size = 44 * s;
     question.maxWidth = size.x - 24 * s;

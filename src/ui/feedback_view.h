@@ -2,6 +2,9 @@
 // Draws the scene's message line and confirmation dialog and routes touches to the dialog's two
 // buttons. One per scene; it owns the scene's MsgController and Warning and publishes them.
 
+#include <string>
+#include <string_view>
+
 #include "platform/engine/behaviour.h"
 #include "platform/engine/services.h"
 #include "platform/engine/vector.h"
@@ -32,6 +35,15 @@ class FeedbackView : public engine::Behaviour {
     Rect CancelRect() const;
 
   private:
+    // The dialog as drawn: the question broken into lines that fit the panel, and the panel
+    // grown to hold them (pixels).
+    struct DialogLayout {
+        std::string question;
+        engine::Vec2 panel;
+    };
+    DialogLayout LayOutDialog() const;
+    // The text broken to fit this width at this size; unbroken without a renderer to measure.
+    std::string Wrap(std::string_view text, float width, float sizePx) const;
     float Scale() const;
     engine::Vec2 DialogCenter() const;
     int pressed_[5] = {0, 0, 0, 0, 0};  // 1 confirm, 2 cancel

@@ -35,8 +35,12 @@ struct ProcessOptions {
     double timeoutSeconds = 120;
 };
 
+// Once signalWhenSeen (when not empty) has appeared on standard error, the program gets
+// signalToSend, once: as the desktop does when a window is closed or a session ends.
 inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                                const ProcessOptions& options = {}) {
+                                const ProcessOptions& options = {},
+                                const std::string& signalWhenSeen = "",
+                                int signalToSend = SIGTERM) {
     ProcessResult result;
     std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
@@ -89,6 +93,7 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         std::chrono::steady_clock::now() +
         std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
     bool outOpen = true, errOpen = true;
+    bool signalled = false;
     char buffer[65536];
     while (outOpen || errOpen) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -116,6 +121,11 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         };
         drain(outIndex, outPipe[0], result.out, outOpen);
         drain(errIndex, errPipe[0], result.err, errOpen);
+        if (!signalled && !signalWhenSeen.empty() &&
+            result.err.find(signalWhenSeen) != std::string::npos) {
+            kill(pid, signalToSend);
+            signalled = true;
+        }
         if (inIndex >= 0 && fds[inIndex].revents != 0) {
             const ssize_t put =
                 write(inPipe[1], options.input.data() + written, options.input.size() - written);

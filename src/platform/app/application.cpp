@@ -89,7 +89,11 @@ bool Application::PortraitLocked() const {
 void Application::PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) impl_->quit = true;
+        if (e.type == SDL_QUIT && !impl_->quit) {
+            impl_->quit = true;
+            // Told once, while the scene is still whole.
+            if (onQuitRequested) onQuitRequested();
+        }
         if (onEvent) onEvent(e);
     }
 }

@@ -41,6 +41,9 @@ class Application {
     void PumpEvents(const std::function<void(const SDL_Event&)>& onEvent);
     void Quit();
     bool QuitRequested() const;
+    // Called once when the system asks the program to end (the window closed, SIGTERM or
+    // SIGINT), before the frame loop stops; not for Quit() from the program itself.
+    std::function<void()> onQuitRequested;
 
     // Only http and https addresses are opened (in the desktop browser; headless: logged only).
     bool OpenUrl(std::string_view url);

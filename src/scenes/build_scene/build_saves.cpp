@@ -1,6 +1,7 @@
 #include "scenes/build_scene/build_saves.h"
 
 #include "design/build_save.h"
+#include "design/utility.h"
 #include "game/language.h"
 #include "game/ref.h"
 #include "platform/prefs/prefs.h"
@@ -72,8 +73,9 @@ std::vector<game::InputController::BoxCollider> BuildSaveButtons(Build& build) {
         if (!b->buildGrid.HasAnyParts()) return;
         if (!game::Ref::warning) return b->ClearBuildSpace();
         game::Ref::warning->ShowWarning(
-            game::Caption("build.clearAsk"), {1000, 265}, game::Caption("build.clearConfirm"),
-            [b] { b->ClearBuildSpace(); }, game::Caption("build.cancel"), nullptr, 240);
+            Utility::SplitLines(game::Caption("build.clearAsk")), {1000, 265},
+            game::Caption("build.clearConfirm"), [b] { b->ClearBuildSpace(); },
+            game::Caption("build.cancel"), nullptr, 240);
     });
     return boxes;
 }

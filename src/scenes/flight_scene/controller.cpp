@@ -5,7 +5,9 @@
 
 #include "design/build_save.h"
 #include "design/part_data.h"
+#include "design/utility.h"
 #include "flight/flight_world.h"
+#include "flight/orbit_readout.h"
 #include "flight/staging.h"
 #include "flight/vessel_lifecycle.h"
 #include "game/language.h"
@@ -18,9 +20,11 @@
 #include "parts/engine_module.h"
 #include "parts/fleet.h"
 #include "parts/flight_modules.h"
+#include "parts/parachute_module.h"
 #include "parts/part_database.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"
+#include "platform/app/application.h"
 #include "platform/app/run_options.h"
 #include "platform/engine/services.h"
 #include "platform/log/log.h"
@@ -39,6 +43,7 @@
 #include "terrain/terrain_catalogue.h"
 #include "ui/msg_controller.h"
 #include "ui/text_format.h"
+#include "ui/warning.h"
 
 namespace apo::game {
 namespace {
@@ -49,6 +54,8 @@ using parts::VesselFlight;
 constexpr double kRegularUpdatePeriod = 0.5;
 constexpr double kFirstPersistantSave = 10;
 constexpr double kPersistantSavePeriod = 15;
+// Parts breaking this close to the main vessel are its own crash.
+constexpr double kOwnCrashDistance = 150;
 
 saving::GameSaving::Scene SaveSceneOf(Controller& c) {
     saving::GameSaving::Scene scene;
@@ -102,6 +109,7 @@ Controller::Controller() : warpSpeeds(flight::DefaultWarpSpeeds()) {}
 Controller::~Controller() = default;
 
 void Controller::OnDestroy() {
+    if (auto* app = GetServices().Get<app::Application>()) app->onQuitRequested = nullptr;
     planets_.reset();
     world_.reset();
 }
@@ -161,6 +169,13 @@ void Controller::Start() {
     world_->onMessage = [](std::string_view text, float seconds) {
         MsgController::ShowMsg(text, seconds, true);
     };
+    world_->GetFleet().onExplosion = [this](Vec2 point, float scale) {
+        const Double3 at = State().positionOffset + Double3{point.x, point.y, 0};
+        explosions.Add(at, scale, State().sceneTime);
+    };
+    // A window closed by the system, not through the menu, still keeps the flight.
+    if (auto* app = GetServices().Get<app::Application>())
+        app->onQuitRequested = [this] { OnApplicationQuit(); };
     planets_ =
         std::make_unique<terrain::PlanetManager>(*system_, *terrains_, *this, nullptr, startAdress);
     planets_->Start();
@@ -282,17 +297,10 @@ bool Controller::HasMainVessel() const {
     return MainFlight() != nullptr;
 }
 
-std::optional<orbits::Engineer::CraftState> Controller::EngineerCraft() const {
-    VesselFlight* main = MainFlight();
-    if (!main || main->state != VesselFlight::State::RealTime) return std::nullopt;
-    return orbits::Engineer::CraftState{main->GetGlobalPosition(), main->GetGlobalVelocity(),
-                                        main->GetVesselPlanet()};
-}
-
 // ---- physics step and frame start
 
 void Controller::FixedUpdate() {
-    if (!world_ || State().timeWarping) return;
+    if (!world_ || State().timeWarping || paused) return;
     world_->input.turnAxis = horizontalAxis;
     world_->input.rcsStick = rcsInput;
     world_->input.cameraRotationDeg = cameraRoll;
@@ -307,7 +315,7 @@ void Controller::Update() {
         RegularUpdate();
         regularUpdateTime = Time().time + kRegularUpdatePeriod;
     }
-    if (State().timeWarping) FrameStartWarp();
+    if (State().timeWarping && !paused) FrameStartWarp();
     SyncPlanet();
     planets_->Update();
     // Flames flicker once per rendered frame; drawing only reads the scale.
@@ -482,7 +490,26 @@ void Controller::ActivateStage() {
         staging_->IgniteEngines();
         if (AnyEngineOn(main->GetVessel())) return;
     }
-    staging_->ActivateNextStage();
+    if (staging_->ActivateNextStage()) return;
+    // With every separator fired, the parachutes are the last stage.
+    StageParachutes();
+}
+
+bool Controller::StageParachutes() {
+    parts::Vessel* main = State().mainVessel;
+    if (!main || !world_) return false;
+    using Chute = parts::ParachuteModule;
+    std::vector<parts::Part*> packed, halfOpen;
+    for (parts::Part* p : main->partsManager.parts) {
+        const Chute* chute = p->GetModule<Chute>();
+        if (!chute) continue;
+        if (chute->GetState() == Chute::State::Packed) packed.push_back(p);
+        if (chute->GetState() == Chute::State::SemiDeployed) halfOpen.push_back(p);
+    }
+    const std::vector<parts::Part*>& next = packed.empty() ? halfOpen : packed;
+    for (parts::Part* p : next) p->UsePart();
+    if (!next.empty()) world_->SyncFlights();
+    return !next.empty();
 }
 
 void Controller::ClickEmpty(Vec2 worldPos) {
@@ -593,6 +620,20 @@ void Controller::ExitGameScene() {
     UpdatePersistantSave();
 }
 
+void Controller::AskOpenTutorial() {
+    if (!Ref::warning) return OpenTutorial();
+    Ref::warning->ShowWarning(
+        design::Utility::SplitLines(game::Texts().Get("flight.tutorialAsk")), {1100, 265},
+        game::Texts().Get("flight.tutorialConfirm"), [this] { OpenTutorial(); },
+        game::Texts().Get("vessel.cancel"), nullptr, 240);
+}
+
+void Controller::OnApplicationQuit() {
+    if (!world_) return;
+    UpdatePersistantSave();
+    log::Info("flight: the window was closed; the flight is saved at game time ", GlobalTime());
+}
+
 void Controller::OpenTutorial() {
     Ref::openTutorial = true;
     Ref::LoadScene(SceneType::MainMenu);
@@ -668,14 +709,25 @@ void Controller::FrameEnd() {
     camera.roll = cameraRoll;
 
     flight::Readout r;
+    // Without a main vessel nothing is left to drive: no figures of a craft that is gone.
+    view.throttleRaw = 0;
+    view.throttleOn = false;
+    view.hasEngine = false;
+    view.rcsOn = false;
     if (main) {
         r.velocity = main->GetGlobalVelocity().magnitude2d();
         r.terrainHeight = State().mainVesselTerrainHeight < 2000;
         r.height = r.terrainHeight ? State().mainVesselTerrainHeight : State().mainVesselHeight;
-        r.orbit = orbits::Engineer::GetOrbitData(EngineerCraft());
-        view.throttleRaw = main->GetVessel().throttle.throttleRaw;
-        view.throttleOn = main->GetVessel().throttle.throttleOn;
-        view.rcsOn = main->GetVessel().RCS;
+        if (orbitInfo) {
+            const parts::OrbitFigures o = parts::OrbitFiguresOf(*main, State().rules);
+            r.orbitKnown = o.known;
+            r.orbit = {o.apoapsisHeight, o.periapsisHeight, o.eccentricity};
+        }
+        const parts::Vessel& v = main->GetVessel();
+        view.throttleRaw = v.throttle.throttleRaw;
+        view.throttleOn = v.throttle.throttleOn;
+        view.hasEngine = !v.partsManager.engineModules.empty();
+        view.rcsOn = v.RCS;
     }
     r.orbitInfo = orbitInfo;
     view.readout = flight::ReadoutText(r) + cheatEnabledText;
@@ -697,6 +749,30 @@ void Controller::FrameEnd() {
         velocity = flight::RotateDeg({float(v.x), float(v.y)}, -cameraRoll);
     }
     view.velocityMarker = flight::PlaceVelocityMarker(velocity, screen, view.fieldOfView, mapView);
+    ReportImpacts();
+}
+
+void Controller::ReportImpacts() {
+    const double now = State().sceneTime;
+    explosions.Expire(now);
+    const int fresh = explosions.TakeNewCount();
+    VesselFlight* main = MainFlight();
+    if (fresh > 0 && hadMain_) {
+        const auto& bursts = explosions.Bursts();
+        int own = 0;
+        for (std::size_t i = bursts.size() - std::min<std::size_t>(bursts.size(), fresh);
+             i < bursts.size(); ++i)
+            if ((bursts[i].at - lastMainGlobal_).magnitude2d() < kOwnCrashDistance) ++own;
+        const texts::MessageTable& t = game::Texts();
+        if (!main)
+            ShowMsg(std::string(t.Get("crash.vesselLost")));
+        else if (own == 1)
+            ShowMsg(std::string(t.Get("crash.onePart")));
+        else if (own > 1)
+            ShowMsg(t.Format("crash.parts", {std::to_string(own)}));
+    }
+    hadMain_ = main != nullptr;
+    if (main) lastMainGlobal_ = main->GetGlobalPosition();
 }
 
 // ---- the planet manager's view of the scene

@@ -18,6 +18,7 @@
 #include "orbits/engineer.h"
 #include "parts/flight_state.h"
 #include "platform/engine/behaviour.h"
+#include "scenes/flight_scene/explosions.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "terrain/planet_host.h"
 
@@ -62,6 +63,8 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
         bool warpAllowed = false;
         float throttleRaw = 0;
         bool throttleOn = false;
+        // The main vessel still has an engine for the throttle to drive.
+        bool hasEngine = false;
         bool rcsOn = false;
         float skyFade = 0;  // 0 at the ground, 1 at the top of the atmosphere and above
         Vec3 listener;
@@ -94,6 +97,12 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     std::string cheatEnabledText;
     // The map view is open (the near view and its sounds pause).
     bool mapView = false;
+    // The flight menu is open: physics, game time and the flight's sounds stand still (the
+    // music, the message line, the autosave clock and the sharing connection keep running), and
+    // everything resumes where it stopped.
+    bool paused = false;
+    // Bursts where parts broke on impact.
+    flight::Explosions explosions;
     // The map's view as the save keeps it (map units; z minus the zoom) and the body it follows.
     orbits::Double3 mapPositionSave;
     std::string mapFollowingSave;
@@ -208,7 +217,11 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     void Relaunch();
     void BuildNew();
     void ExitGameScene();
+    // The menu's tutorial entry: asks first, since the flight is left for the main menu.
+    void AskOpenTutorial();
     void OpenTutorial();
+    // The window was closed (not through the menu): the flight is saved as it is now.
+    void OnApplicationQuit();
 
     parts::FlightWorld* World() const { return world_.get(); }
     // The flight's shared state; an empty one while there is no world (content failed to load).
@@ -238,8 +251,11 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     void RegularUpdate();
     void FrameStartWarp();
     void SyncPlanet();
-    // The main craft for the orbit read-out, while it flies in real time.
-    std::optional<orbits::Engineer::CraftState> EngineerCraft() const;
+    // The crash message for parts that broke near the main vessel since the last frame.
+    void ReportImpacts();
+    // Uses the main vessel's next parachutes like taps: the packed ones, else the half-open
+    // ones (never cuts one). False when there is none to use.
+    bool StageParachutes();
 
     std::unique_ptr<orbits::SolarSystem> system_;
     std::unique_ptr<parts::PartDatabase> database_;
@@ -254,6 +270,9 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     parts::FlightState noWorld_;
     orbits::Double3 planetOffset_;
     bool contentLoaded_ = false;
+    // Where the main vessel was at the last frame end, to tell its crashes from others'.
+    orbits::Double3 lastMainGlobal_;
+    bool hadMain_ = false;
 };
 
 }  // namespace apo::game

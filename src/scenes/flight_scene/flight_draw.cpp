@@ -426,6 +426,8 @@ void DrawFlightWorld(render::DrawList& list, const Controller& c, const render::
                     ViewCorners(camera, screen));
     DrawPad(list, c);
     DrawVessels(list, c, ViewCorners(camera, screen));
+    // In front of the parts: the wreck is hidden in the burst.
+    c.explosions.Draw(list, c.State().positionOffset, c.State().sceneTime, kPartLayer + 1);
 }
 
 }  // namespace apo::game::flight

@@ -15,6 +15,7 @@
 #include "scenes/flight_scene/flight_saves.h"
 #include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/ui_widgets.h"
+#include "ui/warning.h"
 
 namespace apo::game::flight {
 namespace {
@@ -131,7 +132,7 @@ void AddFlightButtons(FlightInput& input, Controller& c) {
         [controller] { controller->ExitGameScene(); }, kMenuHolder));
     menu.colliders.push_back(MakeBox(
         "Tutorial Button", Caption("hud.tutorial"), {0.5f, 1}, {0, -380}, {260, 70},
-        [controller] { controller->OpenTutorial(); }, kMenuHolder));
+        [controller] { controller->AskOpenTutorial(); }, kMenuHolder));
 
     InputController::UIColliders controls{"Controls", {}};
     controls.colliders.push_back(MakeBox("Slower Button", "<<", {0, 1}, {65, -55}, {100, 70},
@@ -230,14 +231,17 @@ void DrawThrottle(render::DrawList& list, const FlightInput& input, const Contro
             Vec2 min, size;
             InputController::ColliderRect(b, screen, input.uiScale, min, size);
             AddRect(list, min, size, Color{0.08f, 0.1f, 0.16f, 0.6f});
-            const float level = std::clamp(c.view.throttleRaw, 0.0f, 1.0f);
+            // A craft without an engine has nothing to throttle: no level is shown for it.
+            const float level = c.view.hasEngine ? std::clamp(c.view.throttleRaw, 0.0f, 1.0f) : 0;
             const Color fill = c.view.throttleOn ? Color{0.35f, 0.9f, 0.45f, 0.9f}
                                                  : Color{0.55f, 0.6f, 0.65f, 0.8f};
             const float pad = 6 * input.uiScale;
             AddRect(list, {min.x + pad, min.y + pad},
                     {size.x - 2 * pad, (size.y - 2 * pad) * level}, fill, 1);
             AddOutline(list, min, size, Color{0.85f, 0.9f, 1, 0.8f}, 2 * input.uiScale, 2);
-            AddText(list, parts::ThrottlePercentText(c.view.throttleRaw),
+            AddText(list,
+                    c.view.hasEngine ? parts::ThrottlePercentText(c.view.throttleRaw)
+                                     : Caption("hud.noEngine"),
                     {min.x + size.x / 2, min.y + size.y + 8 * input.uiScale}, 28 * input.uiScale,
                     render::Text::Align::Center, render::Text::VAlign::Bottom,
                     Color{0.95f, 0.97f, 1, 1});
@@ -316,6 +320,11 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     DrawThrottle(list, input, c, screen);
     if (!c.recoveryPanel.shown) DrawFuel(list, input, c);
     DrawVelocityArrow(list, c, screen, scale);
+    // Under the menu's entries while the menu holds the flight.
+    if (c.paused && !(Ref::warning && Ref::warning->Visible()))
+        AddText(list, Caption("hud.paused"), {screen.x / 2, screen.y - 450 * scale}, 34 * scale,
+                render::Text::Align::Center, render::Text::VAlign::Middle,
+                Color{1, 0.85f, 0.4f, 1});
     // The faster button's colour says whether warp may start.
     if (!c.view.warpAllowed)
         AddText(list, "×", {175 * scale + 40 * scale, screen.y - 30 * scale}, 22 * scale,

@@ -57,6 +57,7 @@ class FlightView : public engine::Behaviour {
         flight::UpdateDropdownMenu(*input_, float(Time().deltaTime));
         input_->camera = &controller_->GetCamera();
         if (auto* in = GetServices().Get<input::Input>()) input_->Frame(*in, Time().time);
+        controller_->paused = input_->menu.Open();
         controller_->FrameEnd();
         auto* list = GetServices().Get<render::DrawList>();
         if (!list) return;

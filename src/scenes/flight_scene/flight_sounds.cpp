@@ -211,7 +211,8 @@ void FlightSounds::LateUpdate() {
             mixer->Crash(point, scale);
         };
     }
-    mixer_->Update(fleet, controller_->mapView, controller_->view.listener);
+    // The flight's sounds hold while the map or the paused menu is shown.
+    mixer_->Update(fleet, controller_->mapView || controller_->paused, controller_->view.listener);
 }
 
 void FlightSounds::OnDestroy() {

@@ -65,6 +65,13 @@ std::string ReadoutText(const Readout& r) {
     text += t.Format("readout.speed", {SpeedText(r.velocity)});
     if (r.orbitInfo) {
         const double apo = r.orbit[0], peri = r.orbit[1], ecc = r.orbit[2];
+        if (!r.orbitKnown) {
+            const std::string none(t.Get("readout.none"));
+            text += t.Format("readout.apoapsis", {none});
+            text += t.Format("readout.periapsis", {none});
+            text += t.Format("readout.eccentricity", {none});
+            return text;
+        }
         text += t.Format("readout.apoapsis",
                          {std::isinf(apo) ? std::string("0.0m") : RoundUI(std::max(0.0, apo))});
         text += t.Format("readout.periapsis", {RoundUI(std::max(0.0, peri))});

@@ -24,6 +24,8 @@ struct Readout {
     // Apoapsis and periapsis height above the surface (apoapsis +inf for an open orbit) and
     // eccentricity.
     std::array<double, 3> orbit{0, 0, 0};
+    // False: no conic to show (gravity switched off); the three figures read as a dash.
+    bool orbitKnown = true;
 };
 std::string ReadoutText(const Readout& readout);
 
