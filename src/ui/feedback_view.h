@@ -5,6 +5,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/engine/services.h"
 #include "platform/engine/vector.h"
+#include "platform/render/draw_list.h"
 #include "ui/msg_controller.h"
 #include "ui/warning.h"
 
@@ -31,7 +32,12 @@ class FeedbackView : public engine::Behaviour {
     Rect ConfirmRect() const;
     Rect CancelRect() const;
 
+    // The sorting layer of the message line and the dialog: above every scene's interface.
+    static constexpr int kLayer = 100;
+
   private:
+    static constexpr int kOrder = 1000;  // within the layer
+    void Draw(render::DrawList& out, engine::Vec2 screen) const;
     float Scale() const;
     engine::Vec2 DialogCenter() const;
     int pressed_[5] = {0, 0, 0, 0, 0};  // 1 confirm, 2 cancel

@@ -81,10 +81,22 @@ std::string LayoutFault::Describe() const {
 std::vector<LayoutFault> CheckLayout(const DrawnBoxes& frame) {
     const ScreenBox screen{{0, 0}, frame.screen};
     const std::vector<Item>& items = frame.items;
+    // A translucent panel across the whole width or height is a shade: what it dims is behind a
+    // modal menu or dialog and is checked only against what is behind it too.
+    auto isShade = [&](const Item& p) {
+        return p.kind == Item::Kind::Panel && p.alpha > 0.05f && p.alpha < kOpaqueAlpha &&
+               ((p.box.min.x <= 0.5f && p.box.max.x >= screen.max.x - 0.5f) ||
+                (p.box.min.y <= 0.5f && p.box.max.y >= screen.max.y - 0.5f));
+    };
+    std::vector<int> level(items.size(), 0);
+    for (std::size_t i = 0, shades = 0; i < items.size(); ++i) {
+        if (isShade(items[i])) ++shades;
+        level[i] = int(shades);
+    }
     auto isPanel = [&](const Item& p) {
         return p.kind == Item::Kind::Panel && p.alpha >= kPanelAlpha &&
                p.box.Width() >= kMinPanelSide && p.box.Height() >= kMinPanelSide &&
-               !p.box.Contains(screen, 0.5f);
+               !p.box.Contains(screen, 0.5f) && !isShade(p);
     };
     // The texts that take part: not hidden, not a shadow of the next.
     std::vector<std::size_t> texts;
@@ -116,7 +128,7 @@ std::vector<LayoutFault> CheckLayout(const DrawnBoxes& frame) {
         std::size_t container = items.size();
         for (std::size_t p = 0; p < ti; ++p) {
             const Item& c = items[p];
-            if (!isPanel(c) || !c.box.Contains(t.box.Center())) continue;
+            if (level[p] != level[ti] || !isPanel(c) || !c.box.Contains(t.box.Center())) continue;
             if (c.box.Width() < t.lineHeight || c.box.Height() < 0.8f * t.lineHeight) continue;
             container = p;
         }
@@ -127,14 +139,15 @@ std::vector<LayoutFault> CheckLayout(const DrawnBoxes& frame) {
         // Panels between its own and it: inside its own they are its decoration.
         for (std::size_t p = sits ? container + 1 : 0; p < ti; ++p) {
             const Item& r = items[p];
-            if (!isPanel(r) || (sits && items[container].box.Contains(r.box, kLayoutSlack)))
+            if (level[p] != level[ti] || !isPanel(r) ||
+                (sits && items[container].box.Contains(r.box, kLayoutSlack)))
                 continue;
             add(LayoutFault::Kind::ShowsThrough, t, r.box, Depth(r.box, t.box));
         }
         // Over the whole of it, a panel dims or hides it; over part, it cuts it.
         for (std::size_t p = ti + 1; p < items.size(); ++p) {
             const Item& r = items[p];
-            if (isPanel(r) && !r.box.Contains(t.box))
+            if (level[p] == level[ti] && isPanel(r) && !r.box.Contains(t.box))
                 add(LayoutFault::Kind::Covered, t, r.box, Depth(r.box, t.box));
         }
     }
@@ -142,7 +155,7 @@ std::vector<LayoutFault> CheckLayout(const DrawnBoxes& frame) {
         for (std::size_t b = a + 1; b < texts.size(); ++b) {
             const Item& first = items[texts[a]];
             const Item& second = items[texts[b]];
-            if (!first.box.Overlaps(second.box)) continue;
+            if (level[texts[a]] != level[texts[b]] || !first.box.Overlaps(second.box)) continue;
             float deepest = 0;
             ScreenBox where;
             for (const ScreenBox& l1 : first.lines)

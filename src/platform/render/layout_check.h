@@ -10,6 +10,8 @@
 // half opacity; those covering the whole screen are backgrounds and shades and take no part. A
 // text wholly under an opaque panel drawn after it is hidden and takes no part either. A dark
 // copy of a text drawn just before it, a little offset (its shadow), counts as the same text.
+// A translucent panel across the whole width or height of the screen is a shade: what is drawn
+// before it lies behind a modal menu or dialog and is checked only against what lies behind it.
 
 #include <string>
 #include <vector>

@@ -263,6 +263,14 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         Frames(40);
         EXPECT_TRUE(c->State().timeWarping);
         Look("orbit under warp");
+        // Far out: the planets drawn small, with their names.
+        for (float distance : {2.0e5f, 2.0e6f}) {
+            c->SetCameraDistance(distance);
+            Frames(3);
+            Look("far view at " + std::to_string(int(distance / 1000)) + " km");
+        }
+        c->SetCameraDistance(30);
+        Frames(3);
         c->ToggleMap();
         Frames(5);
         Look("map");
