@@ -15,7 +15,28 @@ constexpr float kMaxTextPixels = 4096;
 GeometryBatch::Point P(Vec2 position, SDL_Color color, Vec2 uv) {
     return {position, color, uv};
 }
+// The screen bounds of a box given relative to anchor, turned about it.
+ScreenBox TurnedBox(Vec2 anchor, Vec2 lo, Vec2 hi, float rotation) {
+    if (rotation == 0) return {anchor + lo, anchor + hi};
+    const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    ScreenBox box{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+    for (Vec2 c : corners) {
+        const Vec2 p = anchor + engine::Rotate(c, rotation);
+        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+    }
+    return box;
+}
+
 }  // namespace
+
+void Renderer::Impl::CollectPanel(ScreenBox box, float alpha) {
+    DrawnBoxes::Item item;
+    item.kind = DrawnBoxes::Item::Kind::Panel;
+    item.box = box;
+    item.alpha = alpha;
+    boxes->items.push_back(std::move(item));
+}
 
 bool Renderer::Impl::UprightRect(SDL_Texture* tex, const GeometryBatch::Point* p, SDL_Color color) {
     // Corners bottom-left, bottom-right, top-right, top-left, not turned and not mirrored.
@@ -74,6 +95,10 @@ void Renderer::Impl::DrawSprite(const Sprite& s) {
 
     const Vec2 lo{-s.pivot.x * s.size.x, -s.pivot.y * s.size.y};
     const Vec2 hi = lo + s.size;
+    // Plain upright screen rectangles are the panels and buttons texts sit on.
+    if (boxes && s.space == Space::Screen && tex == nullptr && s.rotation == 0 && s.size.x > 0 &&
+        s.size.y > 0)
+        CollectPanel({s.position.XY() + lo, s.position.XY() + hi}, s.color.a);
     float u0 = s.uvMin.x, u1 = s.uvMax.x;
     // v runs down the image: the sprite's top edge shows uvMin.y.
     float vBottom = s.uvMax.y, vTop = s.uvMin.y;
@@ -106,6 +131,23 @@ void Renderer::Impl::DrawSprite(const Sprite& s) {
     }
 }
 
+void Renderer::Impl::CollectQuad(const Mesh& m, const std::vector<GeometryBatch::Point>& points) {
+    // Only a quad with a vertex on each corner of its bounds is a rectangle.
+    ScreenBox box{points[0].position, points[0].position};
+    for (const auto& p : points) {
+        box.min = {std::min(box.min.x, p.position.x), std::min(box.min.y, p.position.y)};
+        box.max = {std::max(box.max.x, p.position.x), std::max(box.max.y, p.position.y)};
+    }
+    float alpha = 1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec2 p = points[i].position;
+        if ((p.x != box.min.x && p.x != box.max.x) || (p.y != box.min.y && p.y != box.max.y))
+            return;
+        alpha = std::min(alpha, m.vertices[i].color.a * m.tint.a);
+    }
+    if (!box.Empty()) CollectPanel(box, alpha);
+}
+
 void Renderer::Impl::DrawMesh(const Mesh& m) {
     const std::size_t n = m.vertices.size();
     if (n > kMaxMeshVertices || (m.indices.empty() && n % 3 != 0) || m.indices.size() % 3 != 0 ||
@@ -131,6 +173,9 @@ void Renderer::Impl::DrawMesh(const Mesh& m) {
             valid[i] = 1;
         }
     }
+    if (boxes && m.space == Space::Screen && tex == nullptr && n == 4 &&
+        std::find(valid.begin(), valid.end(), 0) == valid.end())
+        CollectQuad(m, points);
     auto tri = [&](std::size_t a, std::size_t b, std::size_t c) {
         if (valid[a] && valid[b] && valid[c]) batch.Triangle(tex, points[a], points[b], points[c]);
     };
@@ -263,6 +308,14 @@ void Renderer::Impl::DrawText(const Text& t) {
     }
     if (upright) top = std::round(top);
 
+    DrawnBoxes::Item collected;
+    if (boxes) {
+        collected.kind = DrawnBoxes::Item::Kind::Text;
+        collected.lineHeight = m.height;
+        collected.alpha = t.color.a;
+        collected.world = t.space == Space::World;
+        collected.text = t.text;
+    }
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const std::u32string& line = lines[li];
         std::vector<const GlyphAtlas::Glyph*> glyphs;
@@ -287,6 +340,11 @@ void Renderer::Impl::DrawText(const Text& t) {
         }
         if (upright) x = std::round(x);
         const float lineTop = top - li * lineStep;
+        if (boxes) {
+            if (width > 0)
+                collected.lines.push_back(
+                    TurnedBox(anchor, {x, lineTop - m.height}, {x + width, lineTop}, rotation));
+        }
         for (const GlyphAtlas::Glyph* g : glyphs) {
             if (g == nullptr) continue;
             if (g->page != nullptr) {
@@ -313,6 +371,11 @@ void Renderer::Impl::DrawText(const Text& t) {
             }
             x += g->advance * m.scale;
         }
+    }
+    if (boxes && !collected.lines.empty()) {
+        collected.box = collected.lines.front();
+        for (const ScreenBox& b : collected.lines) collected.box = collected.box.Union(b);
+        boxes->items.push_back(std::move(collected));
     }
 }
 

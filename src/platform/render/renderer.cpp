@@ -196,6 +196,11 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
     r.camera.viewport = {r.outW, r.outH};
     r.batch.Begin(r.sdl, r.outW, r.outH);
     r.badItems = 0;
+    r.boxes = targetTexture == nullptr ? r.boxesWanted : nullptr;
+    if (r.boxes) {
+        r.boxes->Clear();
+        r.boxes->screen = {r.outW, r.outH};
+    }
 
     const Color c = r.options.clearColor;
     SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
@@ -302,6 +307,10 @@ Vec2 Renderer::MeasureText(std::string_view utf8, float sizePx, float lineSpacin
     }
     widest = std::max(widest, width);
     return {widest, (lines - 1) * m.lineSkip * lineSpacing + m.height};
+}
+
+void Renderer::CollectBoxes(DrawnBoxes* into) {
+    impl_->boxesWanted = into;
 }
 
 bool Renderer::FontLoaded() const {

@@ -12,6 +12,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/color.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/drawn_boxes.h"
 
 namespace apo::render {
 
@@ -58,6 +59,10 @@ class Renderer {
     float Advance(char32_t codepoint, float sizePx);
     Vec2 MeasureText(std::string_view utf8, float sizePx, float lineSpacing = 1);
     bool FontLoaded() const;
+
+    // From the next Draw into the window on, each such Draw replaces the contents of `into` with
+    // the boxes of what it drew; nullptr stops. Draws into textures are never collected.
+    void CollectBoxes(DrawnBoxes* into);
 
     struct Impl;
 

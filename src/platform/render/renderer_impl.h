@@ -36,6 +36,8 @@ struct Renderer::Impl {
     int badItems = 0;
     int lastBadItems = 0;
     int framesSinceBadLog = 0;
+    DrawnBoxes* boxesWanted = nullptr;  // set by CollectBoxes
+    DrawnBoxes* boxes = nullptr;        // this Draw's collection, when wanted and on the window
 
     ~Impl() {
         atlas.reset();
@@ -88,6 +90,8 @@ struct Renderer::Impl {
     void DrawMesh(const Mesh& m);
     void DrawLine(const Line& l);
     void DrawText(const Text& t);
+    void CollectPanel(ScreenBox box, float alpha);
+    void CollectQuad(const Mesh& m, const std::vector<GeometryBatch::Point>& points);
     bool UprightRect(SDL_Texture* tex, const GeometryBatch::Point* p, SDL_Color color);
     void SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,
                     SDL_Color color);
