@@ -24,6 +24,10 @@ class Renderer {
         int fontFace = 0;
         bool software = true;  // the software renderer: slower, bit-identical output
         Color clearColor = Color::Black();
+        // Frames drawn into the output keep a picture of their leading items that did not
+        // change and redraw only from the first one that did; off, every item is drawn every
+        // frame. The pixels are the same either way.
+        bool reuseUnchanged = true;
     };
 
     // Draws into an existing window (an SDL_Window*, passed by the application layer).
@@ -58,6 +62,12 @@ class Renderer {
     float Advance(char32_t codepoint, float sizePx);
     Vec2 MeasureText(std::string_view utf8, float sizePx, float lineSpacing = 1);
     bool FontLoaded() const;
+
+    // Which SDL renderer draws ("software", "opengl", ...) and whether it is the software one.
+    std::string RendererName() const;
+    bool Software() const;
+    // Items drawn by the last Draw, not counting those shown from the kept picture.
+    std::size_t ItemsDrawnLastFrame() const;
 
     struct Impl;
 
