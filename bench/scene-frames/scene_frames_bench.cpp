@@ -1,8 +1,9 @@
 // Whole drawn frames of the real scenes in the software renderer at 720x1280, as a headless run
 // draws them: the main menu, the Build scene with the stock orbiter, and a flight with a 100-part
-// vessel (engine, 98 tanks, pod) 20 km up and moving. Each runs with the renderer keeping the
-// unchanged leading items' picture (the game's setting) and with every item drawn every frame
-// (the earlier renderer), in the same binary and run.
+// vessel (engine, 98 tanks, pod) 20 km up and moving. Each runs three ways in the same binary and
+// run: /0 the earlier renderer (every item drawn every frame, every shape through SDL's blended
+// triangle rasteriser), /1 with the fast fills only (the cost of a frame in which everything
+// changed), /2 as the game runs (fast fills and the kept picture of the unchanged items).
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ struct Game {
     std::unique_ptr<engine::Engine> engine;
     design::DesignToOpen designToOpen;
 
-    Game(const std::string& scene, bool reuseUnchanged) {
+    Game(const std::string& scene, bool fastFills, bool reuseUnchanged) {
         prefs::SetGlobal(prefs::PreferenceStore::InMemory());
         game::Ref::SaveJsonString(TowerDesign(98), saving::SaveKey::ToLaunch);
         if (scene == "Build")
@@ -62,6 +63,7 @@ struct Game {
         engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
         render::Renderer::Options ro;
         ro.reuseUnchanged = reuseUnchanged;
+        ro.fastFills = fastFills;
         renderer = render::Renderer::Offscreen(720, 1280, ro);
         auto& services = engine->GetServices();
         services.Set(&input);
@@ -99,12 +101,18 @@ struct Game {
 };
 
 void Frames(benchmark::State& state, const char* scene) {
-    const bool reuse = state.range(0) != 0;
-    Game game(scene, reuse);
-    for (auto _ : state) game.engine->RunFrame();
+    const int mode = static_cast<int>(state.range(0));
+    Game game(scene, mode >= 1, mode >= 2);
+    double drawn = 0, frames = 0;
+    for (auto _ : state) {
+        game.engine->RunFrame();
+        drawn += double(game.renderer->ItemsDrawnLastFrame());
+        ++frames;
+    }
     state.counters["items"] = double(game.list.Size());
-    state.counters["itemsDrawn"] = double(game.renderer->ItemsDrawnLastFrame());
-    state.SetLabel(reuse ? "kept picture" : "every item drawn");
+    state.counters["drawnPerFrame"] = frames > 0 ? drawn / frames : 0;
+    const char* labels[] = {"earlier renderer", "fast fills", "fast fills, kept picture"};
+    state.SetLabel(labels[mode]);
 }
 
 void BM_MainMenuFrame(benchmark::State& state) {
@@ -116,8 +124,8 @@ void BM_BuildFrame(benchmark::State& state) {
 void BM_FlightFrame100Parts(benchmark::State& state) {
     Frames(state, "Game");
 }
-BENCHMARK(BM_MainMenuFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlightFrame100Parts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainMenuFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightFrame100Parts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

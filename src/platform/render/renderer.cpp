@@ -264,7 +264,7 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
         const Color c = r.options.clearColor;
         if (plan.rebuild > plan.reuse) {
             if (r.EnsureCacheTexture(w, h) && SDL_SetRenderTarget(r.sdl, r.cacheTexture) == 0) {
-                r.batch.Begin(r.sdl, r.outW, r.outH);
+                r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills);
                 SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
                 SDL_RenderClear(r.sdl);
                 r.DrawItems(list, ordered, 0, plan.rebuild);
@@ -278,7 +278,7 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
             }
             SDL_SetRenderTarget(r.sdl, nullptr);
         }
-        r.batch.Begin(r.sdl, r.outW, r.outH);
+        r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills);
         if (plan.reuse > 0 && r.cacheTexture != nullptr) {
             SDL_RenderCopy(r.sdl, r.cacheTexture, nullptr, nullptr);
             r.badItems = r.cachedBadItems;

@@ -28,6 +28,10 @@ class Renderer {
         // change and redraw only from the first one that did; off, every item is drawn every
         // frame. The pixels are the same either way.
         bool reuseUnchanged = true;
+        // Opaque shapes drawn without blending and upright four-corner meshes drawn by fills;
+        // off, every shape goes through the triangle rasteriser blended. Pictures agree to one
+        // or two colour levels in gradients.
+        bool fastFills = true;
     };
 
     // Draws into an existing window (an SDL_Window*, passed by the application layer).

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/render/frame_cache.h"
 #include "platform/render/geometry_batch.h"
@@ -102,6 +103,7 @@ struct Renderer::Impl {
     void DrawMesh(const Mesh& m);
     void DrawLine(const Line& l);
     void DrawText(const Text& t);
+    bool UprightQuadMesh(const Mesh& m, const std::vector<GeometryBatch::Point>& points);
     bool UprightRect(SDL_Texture* tex, const GeometryBatch::Point* p, SDL_Color color);
     void SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,
                     SDL_Color color);
