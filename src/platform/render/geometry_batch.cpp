@@ -159,11 +159,18 @@ void GeometryBatch::GradientRect(engine::Vec2 lo, engine::Vec2 hi, SDL_Color fro
     if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     // Strips run along the changing axis: rows from the top (y down), or columns from the left.
     const int begin = vertical ? top : x0, end = vertical ? bottom : x1;
-    const double first = vertical ? ye : xs, last = vertical ? ys : xe;  // where c0 and c1 sit
+    // In whole numbers, as SDL weighs: strip i's centre sits at (2i + 1 - 2 first) / 2 (last -
+    // first) of the way from c0 (at first) to c1 (at last).
+    const long long first = static_cast<long long>(vertical ? ye : xs);
+    const long long last = static_cast<long long>(vertical ? ys : xe);
+    const long long span = 2 * (last - first);
     auto colourAt = [&](int i) {
-        const double t = std::clamp((i + 0.5 - first) / (last - first), 0.0, 1.0);
-        auto weigh = [t](Uint8 a, Uint8 b) {
-            return static_cast<Uint8>(std::floor(a * (1 - t) + b * t));
+        const long long along =
+            std::clamp(2 * (i - first) + 1, std::min(0LL, span), std::max(0LL, span));
+        auto weigh = [&](Uint8 a, Uint8 b) {
+            if (span == 0) return a;
+            // Both weights keep the sign of span: the quotient is the floor of the mix.
+            return static_cast<Uint8>((a * (span - along) + b * along) / span);
         };
         return SDL_Color{weigh(c0.r, c1.r), weigh(c0.g, c1.g), weigh(c0.b, c1.b),
                          weigh(c0.a, c1.a)};
