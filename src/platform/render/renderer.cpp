@@ -45,6 +45,12 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, const Options& op
         return nullptr;
     }
     impl->Started();
+    {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(impl->sdl, &info);
+        log::Info("drawing with SDL's ", info.name ? info.name : "unknown", " renderer",
+                  impl->software ? " (software)" : " (accelerated)");
+    }
     // The software renderer draws into the window's surface: a kept picture in its format is
     // drawn by the same blitters.
     if (impl->software)
