@@ -67,6 +67,68 @@ bool Renderer::Impl::UprightRect(SDL_Texture* tex, const GeometryBatch::Point* p
     return true;
 }
 
+bool Renderer::Impl::UprightQuadMesh(const Mesh& m, const std::vector<GeometryBatch::Point>& p) {
+    // Four corners split into two triangles along a diagonal, upright on the screen, untextured.
+    if (m.texture != 0 || p.size() != 4 || m.indices.size() != 6) return false;
+    const float minX =
+        std::min({p[0].position.x, p[1].position.x, p[2].position.x, p[3].position.x});
+    const float maxX =
+        std::max({p[0].position.x, p[1].position.x, p[2].position.x, p[3].position.x});
+    const float minY =
+        std::min({p[0].position.y, p[1].position.y, p[2].position.y, p[3].position.y});
+    const float maxY =
+        std::max({p[0].position.y, p[1].position.y, p[2].position.y, p[3].position.y});
+    if (!(maxX > minX && maxY > minY)) return false;
+    constexpr float kSnap = 1e-3f;
+    int corner[4] = {-1, -1, -1, -1};  // vertex at bottom-left, bottom-right, top-right, top-left
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 q = p[i].position;
+        const bool left = std::fabs(q.x - minX) < kSnap, right = std::fabs(q.x - maxX) < kSnap;
+        const bool bottom = std::fabs(q.y - minY) < kSnap, top = std::fabs(q.y - maxY) < kSnap;
+        if (left == right || bottom == top) return false;
+        int& slot = corner[bottom ? (left ? 0 : 1) : (right ? 2 : 3)];
+        if (slot >= 0) return false;
+        slot = i;
+    }
+    // The two triangles must share a diagonal and together use all four corners.
+    const int* idx = m.indices.data();
+    auto shared = [&](int a, int b) {
+        int count = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 3; j < 6; ++j)
+                if (idx[i] == idx[j] && (idx[i] == a || idx[i] == b)) ++count;
+        return count == 2;
+    };
+    const bool diagonal = shared(corner[0], corner[2]) || shared(corner[1], corner[3]);
+    bool used[4] = {false, false, false, false};
+    for (int i = 0; i < 6; ++i) used[idx[i]] = true;
+    if (!diagonal || !(used[0] && used[1] && used[2] && used[3])) return false;
+    for (int i = 0; i < 3; ++i)
+        if (idx[i] == idx[(i + 1) % 3] || idx[3 + i] == idx[3 + (i + 1) % 3]) return false;
+
+    auto same = [](SDL_Color a, SDL_Color b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    const SDL_Color bl = p[corner[0]].color, br = p[corner[1]].color, tr = p[corner[2]].color,
+                    tl = p[corner[3]].color;
+    const Vec2 lo{minX, minY}, hi{maxX, maxY};
+    if (same(bl, br) && same(br, tr) && same(tr, tl)) {
+        batch.GradientRect(lo, hi, bl, bl, true);  // one strip: a single fill
+        return true;
+    }
+    // Strips pay a fill call each: only worth it where they are long.
+    constexpr float kMinStripPixels = 128;
+    if (same(bl, br) && same(tl, tr) && hi.x - lo.x >= kMinStripPixels) {
+        batch.GradientRect(lo, hi, bl, tl, true);
+        return true;
+    }
+    if (same(bl, tl) && same(br, tr) && hi.y - lo.y >= kMinStripPixels) {
+        batch.GradientRect(lo, hi, bl, br, false);
+        return true;
+    }
+    return false;
+}
+
 void Renderer::Impl::SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2 hi, Vec2 uvLo,
                                 Vec2 uvHi, SDL_Color color) {
     const Vec2 local[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
@@ -176,6 +238,9 @@ void Renderer::Impl::DrawMesh(const Mesh& m) {
     if (boxes && m.space == Space::Screen && tex == nullptr && n == 4 &&
         std::find(valid.begin(), valid.end(), 0) == valid.end())
         CollectQuad(m, points);
+    if (options.fastFills && n == 4 && valid[0] && valid[1] && valid[2] && valid[3] &&
+        UprightQuadMesh(m, points))
+        return;
     auto tri = [&](std::size_t a, std::size_t b, std::size_t c) {
         if (valid[a] && valid[b] && valid[c]) batch.Triangle(tex, points[a], points[b], points[c]);
     };
