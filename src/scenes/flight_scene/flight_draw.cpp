@@ -18,6 +18,7 @@
 #include "platform/render/camera.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
+#include "scenes/flight_scene/ground_draw.h"
 #include "scenes/flight_scene/part_pose.h"
 #include "terrain/planet_manager.h"
 #include "ui/part_drawing.h"
@@ -105,73 +106,6 @@ std::array<Vec2, 4> ViewCorners(const render::Camera& camera, Vec2 screen) {
     return out;
 }
 
-void DrawTerrain(render::DrawList& list, const terrain::PlanetManager& planets,
-                 float cameraDistance, const Double3& offset, const std::array<Vec2, 4>& view) {
-    const orbits::CelestialBodyData* body = planets.loadedPlanet();
-    if (!body) return;
-    const bool air = body->atmosphereData.hasAtmosphere;
-    // Under air the body colour shows through soil; airless ground is bare rock of that colour.
-    const Color tint = FromArray(body->terrainData.terrainColor);
-    const Color ground = air ? Lerp(tint, Color{0.45f, 0.36f, 0.25f, 1}, 0.7f) : tint;
-    const Color deep = Lerp(ground, Color{0.05f, 0.05f, 0.06f, 1}, 0.65f);
-    // Each chunk is a fan from the planet's centre out to its surface points. A view deep inside
-    // the planet sees only where the fans meet, thousands of slivers each as costly to rasterise
-    // as its bounding box: such chunks are left out and the view is filled with rock instead.
-    double viewReach = 0;
-    for (Vec2 corner : view)
-        viewReach = std::max(viewReach, (Double3{corner.x, corner.y, 0} + offset).magnitude2d());
-    bool inside = false;
-    for (const terrain::Chunk* chunk : planets.chunks().activeChuncks()) {
-        if (!chunk || !chunk->chunckNode.active) continue;
-        const terrain::Chunk::Node& node = chunk->chunckNode;
-        const terrain::TerrainMesh& mesh = node.mesh;
-        if (mesh.vertices.empty()) continue;
-        // Detached chunks sit in the scene; the rest hang under the holder at -offset, which is
-        // added in double so that coarse chunks far from the origin stay put.
-        Double3 at = node.detached
-                         ? Double3{node.localPosition.x, node.localPosition.y, 0}
-                         : Double3{node.localPosition.x, node.localPosition.y, 0} - offset;
-        double rimReach = std::numeric_limits<double>::infinity();
-        for (std::size_t i = 1; i < mesh.vertices.size(); ++i) {
-            const Double3 p = at + offset + Double3{mesh.vertices[i].x, mesh.vertices[i].y, 0};
-            rimReach = std::min(rimReach, p.magnitude2d());
-        }
-        if (viewReach < rimReach) {
-            inside = true;
-            continue;
-        }
-        render::Mesh m;
-        m.vertices.reserve(mesh.vertices.size());
-        for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
-            const auto& v = mesh.vertices[i];
-            const float surface = i < mesh.uv1.size() ? mesh.uv1[i].y : 1;
-            const Double3 p = at + Double3{v.x, v.y, 0};
-            m.vertices.push_back({{float(p.x), float(p.y)}, Lerp(deep, ground, surface), {}});
-        }
-        m.indices = mesh.triangles;
-        m.sorting = {kTerrainLayer, mesh.orderInLayer};
-        // The surface itself as a band of topsoil, grassy where there is air.
-        render::Line rim;
-        for (std::size_t i = 1; i < m.vertices.size(); ++i)
-            rim.points.push_back(m.vertices[i].position);
-        rim.width = std::max(0.4f, cameraDistance * 0.012f);
-        rim.color = air ? Lerp(tint, Color{0.35f, 0.62f, 0.3f, 1}, 0.7f)
-                        : Lerp(ground, Color{1, 1, 1, 1}, 0.25f);
-        rim.sorting = {kTerrainLayer, mesh.orderInLayer + 1};
-        list.Add(std::move(m));
-        list.Add(std::move(rim));
-    }
-    if (!inside || !(body->radius > 0)) return;
-    render::Mesh rock;
-    for (Vec2 corner : view) {
-        const double depth = (Double3{corner.x, corner.y, 0} + offset).magnitude2d() / body->radius;
-        rock.vertices.push_back({corner, Lerp(deep, ground, float(depth)), {}});
-    }
-    rock.indices = {0, 1, 2, 0, 2, 3};
-    rock.sorting = {kTerrainLayer, 0};
-    list.Add(std::move(rock));
-}
-
 void DrawPad(render::DrawList& list, const Controller& c) {
     const auto* body = c.loadedPlanet;
     if (!body || body->bodyName != c.startAdress) return;
@@ -183,13 +117,15 @@ void DrawPad(render::DrawList& list, const Controller& c) {
     const Vec2 p{float(s.x), float(s.y)};
     const float angle = float(std::atan2(top.y, top.x) * 57.29578) - 90;
     auto at = [&](Vec2 local) { return p + RotateDeg(local, angle); };
+    // The deck on a concrete foundation that runs well into the ground, so that at the usual
+    // zoom no strip of soil shows under it at the screen's bottom edge.
     render::Mesh m;
     const Color deck{0.42f, 0.44f, 0.47f, 1}, base{0.22f, 0.23f, 0.25f, 1};
-    m.vertices = {{at({-14, -8}), base, {}},
-                  {at({14, -8}), base, {}},
-                  {at({12, 0}), deck, {}},
-                  {at({-12, 0}), deck, {}}};
-    m.indices = {0, 1, 2, 0, 2, 3};
+    const Color footing = Lerp(base, GroundColorsOf(*body).rock, 0.5f);
+    m.vertices = {{at({-14, -8}), base, {}},     {at({14, -8}), base, {}},
+                  {at({12, 0}), deck, {}},       {at({-12, 0}), deck, {}},
+                  {at({-16, -24}), footing, {}}, {at({16, -24}), footing, {}}};
+    m.indices = {0, 1, 2, 0, 2, 3, 4, 5, 1, 4, 1, 0};
     m.sorting = {kPadLayer, 0};
     list.Add(std::move(m));
     render::Line stripe;
@@ -422,8 +358,8 @@ void DrawFlightWorld(render::DrawList& list, const Controller& c, const render::
         return;
     }
     if (const terrain::PlanetManager* planets = c.Planets())
-        DrawTerrain(list, *planets, c.cameraDistanceGame, c.State().positionOffset,
-                    ViewCorners(camera, screen));
+        DrawGround(list, *planets, c.cameraDistanceGame, c.State().positionOffset,
+                   ViewCorners(camera, screen), kTerrainLayer);
     DrawPad(list, c);
     DrawVessels(list, c, ViewCorners(camera, screen));
 }
