@@ -17,9 +17,12 @@
 #include "platform/physics/body.h"
 #include "platform/render/camera.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/far_body_draw.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/ground_draw.h"
 #include "scenes/flight_scene/part_pose.h"
+#include "scenes/flight_scene/sky.h"
+#include "terrain/atmosphere.h"
 #include "terrain/planet_manager.h"
 #include "ui/part_drawing.h"
 
@@ -43,10 +46,6 @@ Color Lerp(Color a, Color b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};
-}
-
-Color FromArray(const std::array<float, 4>& c) {
-    return {c[0], c[1], c[2], c[3]};
 }
 
 void DrawSky(render::DrawList& list, const render::Camera& camera, Vec2 screen, Color color) {
@@ -134,6 +133,13 @@ void DrawPad(render::DrawList& list, const Controller& c) {
     stripe.color = Color{0.95f, 0.75f, 0.2f, 1};
     stripe.sorting = {kPadLayer, 1};
     list.Add(std::move(stripe));
+}
+
+// The atmosphere's fade as the camera zooms out (0 close up).
+float ZoomFade(const Controller& c) {
+    if (!c.loadedPlanet) return 0;
+    return terrain::SkyFadeAmount(c.cameraDistanceGame) *
+           c.loadedPlanet->atmosphereData.maxAtmosphereFade;
 }
 
 // Moves the items a picture drew (at the part's origin) onto the vessel.
@@ -263,8 +269,9 @@ void DrawVessels(render::DrawList& list, const Controller& c, const std::array<V
     }
 }
 
-// Far view: every body as a disc in scaled space around the loaded one.
-void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::Camera& camera) {
+// Far view: every body with its ground and glow in scaled space around the loaded one.
+void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::Camera& camera,
+                     Vec2 screen) {
     const orbits::SolarSystem* system = c.System();
     const auto* loaded = c.loadedPlanet;
     if (!system || !loaded) return;
@@ -272,32 +279,30 @@ void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::
     const Double3 centre = loaded->GetSolarSystemPosition(t);
     // World units of one pixel at the plane.
     const float pixelScale = 1 / std::max(1e-20f, camera.PixelsPerUnit(camera.Distance()));
+    const terrain::PlanetManager* planets = c.Planets();
+    const std::array<Vec2, 4> view = ViewCorners(camera, screen);
     int order = 0;
     for (const orbits::CelestialBodyData* body : system->bodies()) {
         const Double3 p = (body->GetSolarSystemPosition(t) - centre) * kScaledSpaceScale;
         const float r = std::max(float(body->radius * kScaledSpaceScale), pixelScale * 2.5f);
         const Vec2 at{float(p.x), float(p.y)};
-        const Color fill = FromArray(body->terrainData.mapColor);
-        const int segments = 72;
-        auto disc = [&](float radius, Color inner, Color rim, int o) {
-            render::Mesh m;
-            m.vertices.push_back({at, inner, {}});
-            for (int i = 0; i <= segments; ++i) {
-                const float a = float(i) / segments * 6.2831853f;
-                m.vertices.push_back(
-                    {{at.x + radius * std::cos(a), at.y + radius * std::sin(a)}, rim, {}});
+        const Color fill = GroundColorsOf(*body).surface;
+        FarBody far;
+        far.body = body;
+        far.centre = at;
+        far.scale = float(kScaledSpaceScale);
+        far.pixel = pixelScale;
+        if (planets) {
+            for (const auto& low : planets->lowRezPlanets().planets) {
+                if (low.planet != body || !low.meshHolder) continue;
+                far.model = &low.meshHolder->chunckNode.mesh;
+                // The loaded body's ground looks as it does in the near view, unhazed.
+                far.zoomFade = body == loaded ? ZoomFade(c) : low.fadeStrength;
+                far.haze = body == loaded ? 0.0f : low.fadeStrength;
             }
-            for (int i = 1; i <= segments; ++i) m.indices.insert(m.indices.end(), {0, i, i + 1});
-            m.sorting = {kPlanetLayer, o};
-            list.Add(std::move(m));
-        };
-        if (body->atmosphereData.hasAtmosphere && body->atmosphereData.atmosphereHeightM > 0) {
-            const float h = float((body->radius + body->atmosphereData.atmosphereHeightM * 3) *
-                                  kScaledSpaceScale);
-            const Color glow = FromArray(body->atmosphereData.closeColor);
-            disc(h, glow.WithAlpha(0.5f), glow.WithAlpha(0), order++);
         }
-        disc(r, fill, Lerp(fill, Color{0, 0, 0, 1}, 0.35f), order++);
+        if (InView(view, at, r * 1.5f)) DrawFarBody(list, far, kPlanetLayer, order);
+        order += 2;
         // Names of the bodies that are small on the screen.
         const Vec3 screenAt = camera.WorldToScreen({at.x, at.y, 0});
         if (r < pixelScale * 60 && screenAt.z > 0) {
@@ -333,28 +338,16 @@ void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::
 
 }  // namespace
 
-render::Color SkyColor(const float close[4], bool hasAtmosphere, float fade) {
-    if (!hasAtmosphere) return Color{0, 0, 0, 1};
-    const Color ground{close[0], close[1], close[2], 1};
-    // Thins slowly low down and quickly near the top, like the air.
-    const float t = std::clamp(fade, 0.0f, 1.0f);
-    return Lerp(ground, Color{0, 0, 0, 1}, 1 - (1 - t) * (1 - t));
-}
-
 void DrawFlightWorld(render::DrawList& list, const Controller& c, const render::Camera& camera,
                      Vec2 screen) {
     const auto* body = c.loadedPlanet;
-    float close[4] = {0, 0, 0, 1};
-    bool air = false;
-    if (body) {
-        for (int i = 0; i < 4; ++i) close[i] = body->atmosphereData.closeColor[i];
-        air = body->atmosphereData.hasAtmosphere;
-    }
-    const float fade = c.view.farView ? 1.0f : c.view.skyFade;
-    DrawSky(list, camera, screen, SkyColor(close, air, fade));
-    DrawStars(list, camera, screen, std::clamp((fade - 0.35f) / 0.5f, 0.0f, 1.0f));
+    // Far out the sky is space: the atmosphere shows as the glow round the planet instead.
+    Color sky = Color::Black();
+    if (body && !c.view.farView) sky = SkyColor(*body, c.State().mainVesselHeight, ZoomFade(c));
+    DrawSky(list, camera, screen, sky);
+    DrawStars(list, camera, screen, std::clamp((0.3f - SkyBrightness(sky)) / 0.25f, 0.0f, 1.0f));
     if (c.view.farView) {
-        DrawScaledSpace(list, c, camera);
+        DrawScaledSpace(list, c, camera, screen);
         return;
     }
     if (const terrain::PlanetManager* planets = c.Planets())
