@@ -17,6 +17,12 @@ GeometryBatch::Point Lerp(const GeometryBatch::Point& p, const GeometryBatch::Po
             p.uv + (q.uv - p.uv) * t};
 }
 
+// A fixed order of two points, by position.
+bool FirstOf(const GeometryBatch::Point& p, const GeometryBatch::Point& q) {
+    if (p.position.x != q.position.x) return p.position.x < q.position.x;
+    return p.position.y < q.position.y;
+}
+
 }  // namespace
 
 void GeometryBatch::Begin(SDL_Renderer* renderer, float width, float height, bool fastFills) {
@@ -89,7 +95,11 @@ void GeometryBatch::Clipped(const Point& a, const Point& b, const Point& c) {
             const Point& q = poly[(i + 1) % poly.size()];
             const float dp = dist(p), dq = dist(q);
             if (dp >= 0) next.push_back(p);
-            if ((dp >= 0) != (dq >= 0)) next.push_back(Lerp(p, q, dp / (dp - dq)));
+            // The cut is worked out from the same end whichever triangle the edge belongs to,
+            // so two triangles sharing an edge get the very same point and no crack opens.
+            if ((dp >= 0) != (dq >= 0))
+                next.push_back(FirstOf(p, q) ? Lerp(p, q, dp / (dp - dq))
+                                             : Lerp(q, p, dq / (dq - dp)));
         }
         poly.swap(next);
     }
