@@ -7,6 +7,7 @@
 #include "design/part_catalogue.h"
 #include "design/part_data.h"
 #include "design/utility.h"
+#include "game/language.h"
 #include "game/ref.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
@@ -45,12 +46,12 @@ Build::Build(const PartCatalogue& partDatabase_, Settings settings_)
     pickGrid.height = std::max(settings.pickHeight, 1);
     camera.position = settings.camPosExtended;
     camera.viewport = screenSize;
-    dragAndDropInstruction.text = "从左上角的零件栏拖出零件";
+    dragAndDropInstruction.text = game::Caption("build.hintDragAndDrop");
     dragAndDropInstruction.reaction = [this] {
         dragAndDropInstruction.visible = false;
         buildInstruction.visible = true;
     };
-    buildInstruction.text = "把零件拖到一起，它们会自动吸附";
+    buildInstruction.text = game::Caption("build.hintSnap");
     buildInstruction.reaction = [this] { buildInstruction.visible = false; };
     main = this;
 }

@@ -204,7 +204,7 @@ void BuildSceneView::LateUpdate() {
     b.camera.viewport = b.screenSize;
     if (auto* camera = GetServices().Get<render::Camera>()) *camera = b.camera;
     if (auto* list = GetServices().Get<render::DrawList>())
-        DrawBuildScene(*list, b, input_, Time().realTime);
+        DrawBuildScene(*list, b, input_, Time().realTime, GetServices().Get<render::Renderer>());
 }
 
 void BuildSceneView::OnDestroy() {

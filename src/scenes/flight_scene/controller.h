@@ -20,6 +20,7 @@
 #include "platform/engine/behaviour.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "terrain/planet_host.h"
+#include "ui/instructions.h"
 
 namespace apo::render {
 class Camera;
@@ -97,11 +98,13 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // The map's view as the save keeps it (map units; z minus the zoom) and the body it follows.
     orbits::Double3 mapPositionSave;
     std::string mapFollowingSave;
-    // The map instructions are showing (the first time the main vessel reaches space).
-    bool instructionsMap = false;
+    // The first-use instruction overlays that are up: the launch ones after a launch, the map
+    // ones the first time in space, the time-warp ones the first time in a low orbit.
+    InstructionOverlays instructions;
+    // Closes the flight menu (the map instructions take its place); set by the interface.
+    std::function<void()> closeDropdownMenu;
     // The orbit readouts are shown (a setting read at scene start).
     bool orbitInfo = false;
-    bool instructionsTimewarp = false;
     View view;
     // The recovery panel (title, milestone columns), open or not.
     struct RecoveryPanel {
@@ -195,7 +198,6 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // A switch of the main vessel: the map follows its body, the old one becomes the selection.
     void MapOnVesselSwitched(parts::Vessel* previous);
     void DrawMap(render::DrawList& list, Vec2 screen);
-    void DrawMapInstructions(render::DrawList& list, Vec2 screen) const;
 
     // Writes the running flight under the persistent save key.
     void UpdatePersistantSave();
@@ -208,6 +210,9 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     void Relaunch();
     void BuildNew();
     void ExitGameScene();
+    // The menu's tutorial entry: opens the tutorial (OpenTutorial).
+    void AskOpenTutorial();
+    // Leaves for the main menu, which opens the tutorial.
     void OpenTutorial();
 
     parts::FlightWorld* World() const { return world_.get(); }

@@ -131,7 +131,7 @@ void AddFlightButtons(FlightInput& input, Controller& c) {
         [controller] { controller->ExitGameScene(); }, kMenuHolder));
     menu.colliders.push_back(MakeBox(
         "Tutorial Button", Caption("hud.tutorial"), {0.5f, 1}, {0, -380}, {260, 70},
-        [controller] { controller->OpenTutorial(); }, kMenuHolder));
+        [controller] { controller->AskOpenTutorial(); }, kMenuHolder));
 
     InputController::UIColliders controls{"Controls", {}};
     controls.colliders.push_back(MakeBox("Slower Button", "<<", {0, 1}, {65, -55}, {100, 70},
