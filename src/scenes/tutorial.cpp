@@ -6,6 +6,7 @@
 #include "platform/engine/node.h"
 #include "platform/engine/services.h"
 #include "platform/input/input.h"
+#include "platform/log/log.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
 #include "scenes/tutorial_pictures.h"
@@ -34,10 +35,12 @@ Button MakeButton(std::string name, std::function<void()> action) {
 void Tutorial::Open() {
     open_ = true;
     page_ = 0;
+    log::Info("tutorial: opened");
     RefreshButtons();
 }
 
 void Tutorial::Close() {
+    if (open_) log::Info("tutorial: closed on page ", page_ + 1);
     open_ = false;
     RefreshButtons();
 }

@@ -44,12 +44,17 @@ CalloutLayout LayOutCallout(const Callout& c, const TextWidth& width) {
     const Vec2 panelCentre = l.min + l.size * 0.5f;
     const Vec2 targetCentre = c.targetMin + c.targetSize * 0.5f;
     if (Inside(l.min, l.size, targetCentre)) return l;
-    l.arrowFrom = RectExit(l.min, l.size, panelCentre, targetCentre);
-    // Stop a little short of the control, outside its pulsing frame.
-    const float gap = 10;
-    const Vec2 grown{c.targetMin.x - gap, c.targetMin.y - gap};
-    const Vec2 grownSize{c.targetSize.x + 2 * gap, c.targetSize.y + 2 * gap};
-    l.arrowTo = RectExit(grown, grownSize, targetCentre, l.arrowFrom);
+    const Vec2 towards = c.aim ? *c.aim : targetCentre;
+    l.arrowFrom = RectExit(l.min, l.size, panelCentre, towards);
+    if (c.aim) {
+        l.arrowTo = *c.aim;
+    } else {
+        // Stop a little short of the control, outside its pulsing frame.
+        const float gap = 10;
+        const Vec2 grown{c.targetMin.x - gap, c.targetMin.y - gap};
+        const Vec2 grownSize{c.targetSize.x + 2 * gap, c.targetSize.y + 2 * gap};
+        l.arrowTo = RectExit(grown, grownSize, targetCentre, l.arrowFrom);
+    }
     const Vec2 d = l.arrowTo - l.arrowFrom;
     l.arrow = d.x * d.x + d.y * d.y > 16 * 16;
     return l;

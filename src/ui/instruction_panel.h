@@ -3,6 +3,7 @@
 // edge to the control it explains, and a pulsing frame around that control. Screen pixels,
 // origin bottom-left, y up; sizes already multiplied by the interface scale.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct Callout {
     Vec2 targetMin;
     Vec2 targetSize;
     bool hasTarget = true;
+    // Where the arrow ends when it must reach the control from one side (clear of neighbours);
+    // by default it ends at the control's edge facing the panel.
+    std::optional<Vec2> aim;
 };
 
 struct CalloutLayout {

@@ -1,13 +1,37 @@
 #include "ui/instructions.h"
 
 #include "game/settings.h"
+#include "platform/log/log.h"
 
 namespace apo::game {
 
+const char* InstructionName(Instruction which) {
+    switch (which) {
+        case Instruction::Parts:
+            return "parts";
+        case Instruction::ToggleThrottle:
+            return "toggle-throttle";
+        case Instruction::SlideThrottle:
+            return "slide-throttle";
+        case Instruction::Map:
+            return "map";
+        case Instruction::Timewarp:
+            return "time-warp";
+    }
+    return "?";
+}
+
+void InstructionOverlays::Show(Instruction which) {
+    if (Showing(which)) return;
+    shown_[Index(which)] = true;
+    log::Info("instructions: shown ", InstructionName(which));
+}
+
 bool InstructionOverlays::Hide(Instruction which) {
-    const bool was = Showing(which);
+    if (!Showing(which)) return false;
     shown_[Index(which)] = false;
-    return was;
+    log::Info("instructions: put away ", InstructionName(which));
+    return true;
 }
 
 bool InstructionOverlays::AnyShowing() const {
@@ -35,6 +59,8 @@ void InstructionOverlays::CheckAllInstructions() const {
     if (Showing(Instruction::Parts) || Showing(Instruction::SlideThrottle) ||
         Showing(Instruction::ToggleThrottle))
         return;
+    if (!saving::LoadSetting(saving::SettingKey::seenGameInstructions))
+        log::Info("instructions: the game instructions are seen");
     saving::SaveSetting(saving::SettingKey::seenGameInstructions, true);
 }
 

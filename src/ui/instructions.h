@@ -10,11 +10,13 @@ namespace apo::game {
 
 enum class Instruction { Parts, ToggleThrottle, SlideThrottle, Map, Timewarp };
 inline constexpr int kInstructionCount = 5;
+// "parts", "toggle-throttle", ... (for the log).
+const char* InstructionName(Instruction which);
 
 class InstructionOverlays {
   public:
     bool Showing(Instruction which) const { return shown_[Index(which)]; }
-    void Show(Instruction which) { shown_[Index(which)] = true; }
+    void Show(Instruction which);
     // True when it was up (the caller then checks whether all are seen).
     bool Hide(Instruction which);
     bool AnyShowing() const;

@@ -149,6 +149,7 @@ void BuildSceneView::Start() {
     }
     if (!saving::LoadSetting(saving::SettingKey::seenBuildInstructions)) {
         b.dragAndDropInstruction.visible = true;
+        log::Info("build: the drag-and-drop hint is shown");
         saving::SaveSetting(saving::SettingKey::seenBuildInstructions, true);
     }
     OpenRequestedDesign();

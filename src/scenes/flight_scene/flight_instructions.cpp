@@ -63,22 +63,22 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
         PlacedCallout p{which, callout, LayOutCallout(callout, width)};
         placed.push_back(std::move(p));
     };
-    // The message line sits at 0.78 of the height: the top-left panels start below it.
+    // The message line sits at 0.78 of the height: the top panels start below it, the map's
+    // on the left under its button, the time warp's on the right, so that neither arrow
+    // crosses the other panel.
     const float belowMessages = screen.y * 0.78f - 44 * s;
-    float leftColumnTop = belowMessages;
     if (shown.Showing(Instruction::Map)) {
         Callout m;
-        m.anchor = {20 * s, leftColumnTop};
+        m.anchor = {20 * s, belowMessages};
         m.pivot = {0, 1};
         m.width = 300 * s;
         m.hasTarget = TargetOf(input, "Map Button", screen, m.targetMin, m.targetSize);
         add(Instruction::Map, "instructions.map", m);
-        leftColumnTop = placed.back().layout.min.y - 16 * s;
     }
     if (shown.Showing(Instruction::Timewarp)) {
         Callout t;
-        t.anchor = {20 * s, leftColumnTop};
-        t.pivot = {0, 1};
+        t.anchor = {screen.x - 20 * s, belowMessages};
+        t.pivot = {1, 1};
         t.width = 300 * s;
         t.hasTarget = TargetOf(input, "Faster Button", screen, t.targetMin, t.targetSize);
         add(Instruction::Timewarp, "instructions.timewarp", t);
@@ -94,18 +94,22 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
     }
     if (shown.Showing(Instruction::SlideThrottle)) {
         Callout t;
-        t.anchor = {118 * s, 470 * s};
+        t.anchor = {116 * s, 445 * s};
         t.pivot = {0, 0};
-        t.width = 210 * s;
+        t.width = 190 * s;
         t.hasTarget = TargetOf(input, kThrottleSlider, screen, t.targetMin, t.targetSize);
         add(Instruction::SlideThrottle, "instructions.slideThrottle", t);
     }
     if (shown.Showing(Instruction::ToggleThrottle)) {
         Callout t;
-        t.anchor = {305 * s, 170 * s};
+        t.anchor = {305 * s, 150 * s};
         t.pivot = {0, 0};
         t.width = 250 * s;
         t.hasTarget = TargetOf(input, "Throttle Toggle", screen, t.targetMin, t.targetSize);
+        // Into its top right corner, over the stage button beside it.
+        if (t.hasTarget)
+            t.aim = Vec2{t.targetMin.x + t.targetSize.x + 3 * s,
+                         t.targetMin.y + t.targetSize.y + 3 * s};
         add(Instruction::ToggleThrottle, "instructions.toggleThrottle", t);
     }
     return placed;
