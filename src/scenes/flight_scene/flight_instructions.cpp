@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "game/language.h"
 #include "parts/engine_module.h"
@@ -66,10 +68,13 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
     // The message line sits at 0.78 of the height: the top panels start below it, the map's
     // on the left under its button, the time warp's on the right, so that neither arrow
     // crosses the other panel.
-    const float belowMessages = screen.y * 0.78f - 44 * s;
+    const bool landscape = screen.x > screen.y;
+    const float messageSize = std::clamp(screen.x / 22, 26.0f, 44.0f);
+    const float belowMessages = screen.y * 0.78f - 1.25f * messageSize - 8 * s;
     if (shown.Showing(Instruction::Map)) {
         Callout m;
-        m.anchor = {20 * s, belowMessages};
+        // In landscape right of the throttle slider, which reaches this high there.
+        m.anchor = {(landscape ? 116 : 20) * s, belowMessages};
         m.pivot = {0, 1};
         m.width = 300 * s;
         m.hasTarget = TargetOf(input, "Map Button", screen, m.targetMin, m.targetSize);
@@ -85,8 +90,10 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
     }
     if (shown.Showing(Instruction::Parts)) {
         Callout p;
-        p.anchor = {screen.x - 20 * s, screen.y * 0.5f};
-        p.pivot = {1, 0.5f};
+        // Portrait: on the right, between the context buttons and the turn arrows. Landscape:
+        // in the free middle of the left half (the context buttons sit lower on the right).
+        p.anchor = landscape ? Vec2{320 * s, 290 * s} : Vec2{screen.x - 20 * s, screen.y * 0.5f};
+        p.pivot = landscape ? Vec2{0, 0} : Vec2{1, 0.5f};
         p.width = 250 * s;
         p.hasTarget = LowestEngineSpot(c, p.targetMin);
         p.targetSize = {0, 0};
@@ -94,7 +101,8 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
     }
     if (shown.Showing(Instruction::SlideThrottle)) {
         Callout t;
-        t.anchor = {116 * s, 445 * s};
+        // Right of the slider, above the gauge column and below the map button.
+        t.anchor = {116 * s, (landscape ? 340 : 445) * s};
         t.pivot = {0, 0};
         t.width = 190 * s;
         t.hasTarget = TargetOf(input, kThrottleSlider, screen, t.targetMin, t.targetSize);
@@ -111,6 +119,38 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
             t.aim = Vec2{t.targetMin.x + t.targetSize.x + 3 * s,
                          t.targetMin.y + t.targetSize.y + 3 * s};
         add(Instruction::ToggleThrottle, "instructions.toggleThrottle", t);
+    }
+    // A panel that would cover a control shown now (the context buttons come and go) or an
+    // earlier panel moves down clear of it.
+    std::vector<std::pair<Vec2, Vec2>> controls;
+    const auto& hidden = input.HiddenHolders();
+    for (const auto& group : input.uIColliders)
+        for (const auto& b : group.colliders) {
+            if (!b.active || (!b.holder.empty() &&
+                              std::find(hidden.begin(), hidden.end(), b.holder) != hidden.end()))
+                continue;
+            Vec2 min, size;
+            InputController::ColliderRect(b, screen, s, min, size);
+            if (min.y < screen.y && min.y + size.y > 0) controls.push_back({min, size});
+        }
+    auto meet = [](Vec2 aMin, Vec2 aSize, Vec2 bMin, Vec2 bSize) {
+        return aMin.x < bMin.x + bSize.x && bMin.x < aMin.x + aSize.x &&
+               aMin.y < bMin.y + bSize.y && bMin.y < aMin.y + aSize.y;
+    };
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (int tries = 0; tries < 8; ++tries) {
+            CalloutLayout& l = placed[i].layout;
+            std::optional<float> below;
+            for (const auto& [min, size] : controls)
+                if (meet(l.min, l.size, min, size)) below = std::min(below.value_or(min.y), min.y);
+            for (std::size_t j = 0; j < i; ++j)
+                if (meet(l.min, l.size, placed[j].layout.min, placed[j].layout.size))
+                    below =
+                        std::min(below.value_or(placed[j].layout.min.y), placed[j].layout.min.y);
+            if (!below) break;
+            placed[i].callout.anchor.y -= (l.min.y + l.size.y) - (*below - 12 * s);
+            l = LayOutCallout(placed[i].callout, width);
+        }
     }
     return placed;
 }
