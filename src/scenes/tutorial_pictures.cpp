@@ -20,17 +20,24 @@ constexpr float kPi = 3.14159265358979f;
 class Canvas {
   public:
     Canvas(render::DrawList& list, Vec2 min, Vec2 size, int order)
-        : list_(list), min_(min), unit_(size.y), order_(order) {
-        aspect_ = size.x / size.y;
-        offsetX_ = (aspect_ - 1.4f) / 2;
+        : list_(list), min_(min), unit_(std::min(size.y, size.x / 1.4f)), order_(order) {
+        extent_ = {size.x / unit_, size.y / unit_};
+        offset_ = {(extent_.x - 1.4f) / 2, (extent_.y - 1) / 2};
     }
 
-    Vec2 P(Vec2 u) const { return {min_.x + (u.x + offsetX_) * unit_, min_.y + u.y * unit_}; }
-    // The box's sides in picture units (the frame may be wider than the authored 1.4).
-    float Left() const { return -offsetX_; }
-    float Right() const { return aspect_ - offsetX_; }
-    bool InBox(Vec2 u) const { return u.x >= Left() && u.x <= Right() && u.y >= 0 && u.y <= 1; }
+    Vec2 P(Vec2 u) const {
+        return {min_.x + (u.x + offset_.x) * unit_, min_.y + (u.y + offset_.y) * unit_};
+    }
     float Px(float u) const { return u * unit_; }
+    // The box's sides in picture units (the box may be wider or taller than the frame).
+    float Left() const { return -offset_.x; }
+    float Right() const { return extent_.x - offset_.x; }
+    float Bottom() const { return -offset_.y; }
+    float Top() const { return extent_.y - offset_.y; }
+    bool InBox(Vec2 u) const {
+        const float e = 1e-4f;
+        return u.x >= Left() - e && u.x <= Right() + e && u.y >= Bottom() - e && u.y <= Top() + e;
+    }
 
     void Polygon(const std::vector<Vec2>& points, Color color, int layer = 0) {
         render::Mesh m;
@@ -144,8 +151,7 @@ class Canvas {
     render::DrawList& list_;
     Vec2 min_;
     float unit_;
-    float offsetX_ = 0;
-    float aspect_ = 1.4f;
+    Vec2 extent_, offset_;
     int order_;
 };
 
@@ -199,21 +205,21 @@ void DrawRocket(Canvas& c, Vec2 base, float w, float angle, const RocketShape& r
 }
 
 void Sky(Canvas& c, Color bottom, Color top) {
-    c.Gradient({c.Left(), 0}, {c.Right(), 1}, bottom, top, 0);
+    c.Gradient({c.Left(), c.Bottom()}, {c.Right(), c.Top()}, bottom, top, 0);
 }
 
 void Ground(Canvas& c, float height) {
-    c.Rect({c.Left(), 0}, {c.Right(), height}, Color::FromRgb(0x3f6b3a), 1);
+    c.Rect({c.Left(), c.Bottom()}, {c.Right(), height}, Color::FromRgb(0x3f6b3a), 1);
     c.Rect({c.Left(), height - 0.015f}, {c.Right(), height}, Color::FromRgb(0x5d8f4f), 2);
 }
 
 void Backdrop(Canvas& c, Color color) {
-    c.Rect({c.Left(), 0}, {c.Right(), 1}, color, 0);
+    c.Rect({c.Left(), c.Bottom()}, {c.Right(), c.Top()}, color, 0);
 }
 
 void Build(Canvas& c) {
-    c.Gradient({c.Left(), 0}, {c.Right(), 1}, Color::FromRgb(0x1a2c48), Color::FromRgb(0x0b1526),
-               0);
+    c.Gradient({c.Left(), c.Bottom()}, {c.Right(), c.Top()}, Color::FromRgb(0x1a2c48),
+               Color::FromRgb(0x0b1526), 0);
     // The grid.
     for (int i = 0; i <= 10; ++i) {
         const float x = 0.55f + i * 0.08f;
@@ -271,11 +277,12 @@ void Staging(Canvas& c) {
 void Turn(Canvas& c) {
     Sky(c, Color::FromRgb(0x5d95d6), Color::FromRgb(0x0e1e3c));
     // The ground curves away: the top of a large planet.
-    std::vector<Vec2> hill{{c.Right(), 0}, {c.Left(), 0}};
+    std::vector<Vec2> hill{{c.Right(), c.Bottom()}, {c.Left(), c.Bottom()}};
     for (int i = 0; i <= 32; ++i) {
         const float x = c.Left() + (c.Right() - c.Left()) * float(i) / 32;
         const float dx = x - 0.7f;
-        hill.push_back({x, std::max(0.0f, -2.3f + std::sqrt(std::max(0.0f, 6.0f - dx * dx)))});
+        hill.push_back(
+            {x, std::max(c.Bottom(), -2.3f + std::sqrt(std::max(0.0f, 6.0f - dx * dx)))});
     }
     c.Polygon(hill, Color::FromRgb(0x3f6b3a), 1);
     std::vector<Vec2> path;
@@ -316,7 +323,7 @@ void MapPicture(Canvas& c) {
     for (int i = 0; i < 40; ++i) {
         const unsigned h = unsigned(i) * 2654435761u;
         const Vec2 star{c.Left() + float(h % 1000) / 1000 * (c.Right() - c.Left()),
-                        0.02f + float((h >> 10) % 1000) / 1000 * 0.96f};
+                        c.Bottom() + float((h >> 10) % 1000) / 1000 * (c.Top() - c.Bottom())};
         c.Circle(star, 0.004f, Color::White().WithAlpha(0.5f), 1);
     }
     // The home planet with the craft's orbit, the moon on its own and a transfer towards it.
