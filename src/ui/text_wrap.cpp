@@ -36,30 +36,16 @@ bool IsWide(char32_t cp) {
            (cp >= 0x3000 && cp <= 0x303F);
 }
 
-// Punctuation that stays on the line of the character before it.
+// Punctuation that stays on the line of the character before it: the full-width comma, stop,
+// enumeration comma, colon, semicolon, exclamation and question marks, closing parenthesis and
+// corner brackets, and their Latin counterparts.
 bool ClosesLine(char32_t cp) {
-    switch (cp) {
-        case U'，':
-        case U'。':
-        case U'、':
-        case U'：':
-        case U'；':
-        case U'！':
-        case U'？':
-        case U'）':
-        case U'」':
-        case U'』':
-        case U',':
-        case U'.':
-        case U':':
-        case U';':
-        case U'!':
-        case U'?':
-        case U')':
-            return true;
-        default:
-            return false;
-    }
+    static constexpr char32_t kClosing[] = {0xFF0C, 0x3002, 0x3001, 0xFF1A, 0xFF1B, 0xFF01,
+                                            0xFF1F, 0xFF09, 0x300D, 0x300F, ',',    '.',
+                                            ':',    ';',    '!',    '?',    ')'};
+    for (char32_t c : kClosing)
+        if (c == cp) return true;
+    return false;
 }
 
 // Splits one paragraph (no '\n') into pieces that may not be broken: words with the space
