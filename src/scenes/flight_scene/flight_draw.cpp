@@ -266,9 +266,13 @@ void DrawVessels(render::DrawList& list, const Controller& c, const std::array<V
                 e.thrust = throttle * engine->thrust;
                 e.time = c.State().sceneTime;
                 e.dust = dust;
-                if (auto hit = body->GetWorld().RayCast(e.nozzle, e.nozzle + down * reach,
+                // From a little inside the bell: a nozzle that has sunk a few centimetres into
+                // the ground (settling on the pad, touching down) starts its test above it.
+                constexpr float kBack = 0.5f;
+                const Vec2 from = e.nozzle - down * kBack;
+                if (auto hit = body->GetWorld().RayCast(from, e.nozzle + down * reach,
                                                         engine->particleCollisionMask)) {
-                    e.ground = hit->fraction * reach;
+                    e.ground = std::max(0.0f, hit->fraction * (reach + kBack) - kBack);
                     e.groundNormal = hit->normal;
                     if (engine->hasDeflectedParticles)
                         e.splashAlpha = SplashAlpha(vessel->throttle.throttleRaw, e.ground, reach);
