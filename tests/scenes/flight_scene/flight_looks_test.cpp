@@ -285,6 +285,47 @@ TEST_F(FlightLooks, OnThePadTheSkyIsTheAirsColourAndTheFlameStopsAtTheGround) {
     EXPECT_EQ(below, 0) << "no flame under the ground";
 }
 
+TEST_F(FlightLooks, FromAfarThePlanetShowsItsGroundsColoursUnderItsGlow) {
+    controller->SetCameraDistance(2.0e6f);
+    Frames(2);
+    ASSERT_TRUE(controller->view.farView);
+    render::DrawList list;
+    DrawFlightWorld(list, *controller, controller->GetCamera(), {kWidth, kHeight});
+    const auto px = Draw(list);
+    const CelestialBodyData& earth = *controller->loadedPlanet;
+    const GroundColors ground = GroundColorsOf(earth);
+    // The body's centre and its top edge on the screen, from its scaled-space place.
+    const Vec3 centre = camera.WorldToScreen({0, 0, 0});
+    const float radius =
+        camera.WorldToScreen({0, float(earth.radius * kScaledSpaceScale), 0}).y - centre.y;
+    ASSERT_GT(radius, 40) << "the body is large enough on the screen to tell its colours";
+    auto colour = [&](float x, float yUp) {
+        const std::uint32_t p = At(px, int(x), kHeight - 1 - int(yUp));
+        return std::array<int, 3>{int(p >> 24), int((p >> 16) & 0xFF), int((p >> 8) & 0xFF)};
+    };
+    auto near = [](std::array<int, 3> got, render::Color want, int tolerance) {
+        return std::abs(got[0] - int(want.r * 255)) <= tolerance &&
+               std::abs(got[1] - int(want.g * 255)) <= tolerance &&
+               std::abs(got[2] - int(want.b * 255)) <= tolerance;
+    };
+    // The middle is deep rock, not the map's plain colour.
+    const auto middle = colour(centre.x, centre.y);
+    EXPECT_TRUE(near(middle, ground.deep, 12)) << middle[0] << "," << middle[1] << "," << middle[2];
+    const render::Color map{earth.terrainData.mapColor[0], earth.terrainData.mapColor[1],
+                            earth.terrainData.mapColor[2], 1};
+    EXPECT_FALSE(near(middle, map, 40));
+    // At the top of the ground (mountains move it a few pixels), the surface's colour.
+    bool surfaceShown = false;
+    for (float dy = -8; dy <= 8 && !surfaceShown; dy += 1)
+        for (float dx = -20; dx <= 20 && !surfaceShown; dx += 1)
+            surfaceShown = near(colour(centre.x + dx, centre.y + radius + dy), ground.surface, 30);
+    EXPECT_TRUE(surfaceShown);
+    // A few pixels above it, the glow of the air over black space.
+    const auto glow = colour(centre.x, centre.y + radius + 3);
+    EXPECT_GT(glow[2], 0);
+    EXPECT_GE(glow[2], glow[0]);
+}
+
 TEST_F(FlightLooks, ThrustShakesOnlyTheNearViewWithinItsBound) {
     controller->SetThrottleLevel(1);
     controller->ToggleThrottle();
