@@ -318,6 +318,9 @@ void Controller::FixedUpdate() {
     if (beforeStep) beforeStep();
     world_->Step();
     SyncPlanet();
+    // The engines' push shakes the camera (the near view only; the frame end clears it).
+    if (VesselFlight* main = MainFlight(); main && main->lastStep.thrust != 0)
+        cameraOffset = flight::ThrustShake(main->lastStep.thrust, shakeRandom_);
 }
 
 void Controller::Update() {

@@ -271,6 +271,8 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     std::unique_ptr<map::MapDrawing> mapDrawing_;
     void PlaceMapCamera(render::Camera& camera);
     parts::FlightState noWorld_;
+    // Draws the thrust shake; a fixed start, so runs with the same inputs shake alike.
+    std::mt19937 shakeRandom_{20260101u};
     orbits::Double3 planetOffset_;
     bool contentLoaded_ = false;
     // Where the main vessel was at the last frame end, to tell its crashes from others'.
