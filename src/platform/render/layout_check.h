@@ -6,12 +6,13 @@
 //
 // A text sits on the last panel drawn before it that holds the centre of its box and is at
 // least a line high (a button, the dialog over the buttons under it); one with none sits on the
-// screen. Panels drawn after that one and inside it are its decoration. Panels are filled rectangles of at least
-// half opacity; those covering the whole screen are backgrounds and shades and take no part. A
-// text wholly under an opaque panel drawn after it is hidden and takes no part either. A dark
-// copy of a text drawn just before it, a little offset (its shadow), counts as the same text.
-// A translucent panel across the whole width or height of the screen is a shade: what is drawn
-// before it lies behind a modal menu or dialog and is checked only against what lies behind it.
+// screen. Panels drawn after that one and inside it are its decoration. Panels are filled
+// rectangles of at least half opacity; those covering the whole screen are backgrounds and shades
+// and take no part. A text wholly under an opaque panel drawn after it is hidden and takes no part
+// either. A dark copy of a text drawn just before it, a little offset (its shadow), counts as the
+// same text. A translucent panel across the whole width or height of the screen is a shade: what is
+// drawn before it lies behind a modal menu or dialog and is checked only against what lies behind
+// it.
 
 #include <string>
 #include <vector>

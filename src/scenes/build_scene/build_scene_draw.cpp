@@ -13,6 +13,7 @@
 #include "ui/input_controller.h"
 #include "ui/part_drawing.h"
 #include "ui/save_menu.h"
+#include "ui/touch_keyboard.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::design {
@@ -319,7 +320,8 @@ void DrawControls(render::DrawList& list, const Build& b, const game::InputContr
     const auto& hidden = input.HiddenHolders();
     for (const auto& group : input.uIColliders)
         for (const auto& box : group.colliders) {
-            if (!box.active) continue;
+            // The keyboard's touch area is drawn by the keyboard itself.
+            if (!box.active || box.name == game::TouchKeyboard::kKeyboardButton) continue;
             if (!box.holder.empty() &&
                 std::find(hidden.begin(), hidden.end(), box.holder) != hidden.end())
                 continue;

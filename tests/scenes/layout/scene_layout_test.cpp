@@ -264,7 +264,7 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         EXPECT_TRUE(c->State().timeWarping);
         Look("orbit under warp");
         // Far out: the planets drawn small, with their names.
-        for (float distance : {2.0e5f, 2.0e6f}) {
+        for (float distance : {2.0e5f, 2.0e6f, 2.0e7f, 1.0e8f, 5.0e8f, 2.0e9f}) {
             c->SetCameraDistance(distance);
             Frames(3);
             Look("far view at " + std::to_string(int(distance / 1000)) + " km");
