@@ -354,8 +354,11 @@ void DrawDescription(render::DrawList& list, const Build& b, float scale) {
     const Vec2 size = b.description.backgroundSize * scale;
     const Vec2 screen = b.screenSize;
     const float nameHeight = 48 * scale;
-    // The name on a strip above the panel; the panel holds the description's lines.
-    const Vec2 min{screen.x - size.x - 16 * scale, screen.y - size.y - nameHeight - 16 * scale};
+    // The name on a strip above the panel; the panel holds the description's lines. Both hang
+    // under the top-right buttons (the save row and the share button under it), not over them.
+    constexpr float kTopButtons = 215;
+    const Vec2 min{screen.x - size.x - 16 * scale,
+                   screen.y - size.y - nameHeight - kTopButtons * scale};
     ScreenRect(list, {min.x, min.y + size.y}, {size.x, nameHeight}, Color::FromRgb(0x22395c, 0.96f),
                Color::FromRgb(0x7fb2ff), 10, 3 * scale);
     ScreenRect(list, min, size, Color::FromRgb(0x0e1a2c, 0.94f), Color::FromRgb(0x7fb2ff), 10,

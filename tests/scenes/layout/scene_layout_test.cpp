@@ -189,6 +189,19 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
             << error;
         Frames(2);
         Look("build with picker");
+        // A part taken off the picker and held over it: its description panel shows.
+        const design::Build& b = *view->GetBuild();
+        const Vec2 cellPoint = b.pickGrid.position + Vec2{0.5f, -1.5f};
+        const engine::Vec3 cell = b.camera.WorldToScreen(
+            {cellPoint.x, cellPoint.y, b.camera.position.z + b.settings.pickMenuDistance});
+        input_.FingerDown(7, {cell.x, cell.y});
+        Frames(2);
+        input_.FingerMove(7, {cell.x + 20, cell.y + 10});
+        Frames(2);
+        EXPECT_TRUE(b.description.visible);
+        Look("build part description");
+        input_.FingerUp(7, {cell.x + 20, cell.y + 10});
+        Frames(2);
         ASSERT_NE(SaveMenu::main, nullptr);
         SaveMenu::main->StartSaveProcess();
         Frames(3);
