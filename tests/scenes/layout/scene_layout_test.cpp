@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -46,6 +47,19 @@
 #include "ui/touch_keyboard.h"
 #include "ui/ui_widgets.h"
 #include "ui/warning.h"
+
+namespace apo::engine {
+// Screen sizes read as "720x1280" in test names and failures.
+void PrintTo(const Vec2& v, std::ostream* out) {
+    *out << v.x << "x" << v.y;
+}
+}  // namespace apo::engine
+
+namespace apo::texts {
+void PrintTo(Language language, std::ostream* out) {
+    *out << (language == Language::English ? "English" : "Chinese");
+}
+}  // namespace apo::texts
 
 namespace apo::game {
 namespace {
