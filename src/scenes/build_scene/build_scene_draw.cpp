@@ -16,6 +16,7 @@
 #include "ui/instruction_panel.h"
 #include "ui/part_drawing.h"
 #include "ui/save_menu.h"
+#include "ui/touch_keyboard.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::design {
@@ -322,7 +323,8 @@ void DrawControls(render::DrawList& list, const Build& b, const game::InputContr
     const auto& hidden = input.HiddenHolders();
     for (const auto& group : input.uIColliders)
         for (const auto& box : group.colliders) {
-            if (!box.active) continue;
+            // The keyboard's touch area is drawn by the keyboard itself.
+            if (!box.active || box.name == game::TouchKeyboard::kKeyboardButton) continue;
             if (!box.holder.empty() &&
                 std::find(hidden.begin(), hidden.end(), box.holder) != hidden.end())
                 continue;
@@ -355,8 +357,11 @@ void DrawDescription(render::DrawList& list, const Build& b, float scale) {
     const Vec2 size = b.description.backgroundSize * scale;
     const Vec2 screen = b.screenSize;
     const float nameHeight = 48 * scale;
-    // The name on a strip above the panel; the panel holds the description's lines.
-    const Vec2 min{screen.x - size.x - 16 * scale, screen.y - size.y - nameHeight - 16 * scale};
+    // The name on a strip above the panel; the panel holds the description's lines. Both hang
+    // under the top-right buttons (the save row and the share button under it), not over them.
+    constexpr float kTopButtons = 215;
+    const Vec2 min{screen.x - size.x - 16 * scale,
+                   screen.y - size.y - nameHeight - kTopButtons * scale};
     ScreenRect(list, {min.x, min.y + size.y}, {size.x, nameHeight}, Color::FromRgb(0x22395c, 0.96f),
                Color::FromRgb(0x7fb2ff), 10, 3 * scale);
     ScreenRect(list, min, size, Color::FromRgb(0x0e1a2c, 0.94f), Color::FromRgb(0x7fb2ff), 10,
