@@ -168,7 +168,7 @@ const std::vector<Entry>& EnglishEntries() {
         {"sharing.STP_Old_Credentials", "Your login was refused, signing in again"},
         {"sharing.STP_Reconnected", "Reconnected"},
         {"part.mass", "Mass: {0} t"},
-        {"part.resourceAmount", "{0}: {1}{2}"},
+        {"part.resourceAmount", "{0}: {1} {2}"},
         {"launch.noControl", "Your rocket has no command pod or probe,/so it can't be controlled"},
         {"launch.noControlCancel", "Cancel launch"},
         {"launch.detached",

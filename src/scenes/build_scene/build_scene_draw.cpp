@@ -280,6 +280,11 @@ void DrawPicker(render::DrawList& list, const Build& b) {
         for (int r = 0; r < rows; ++r)
             WorldRect(list, corner + Vec2{c + 0.05f, -r - 0.95f}, {0.9f, 0.9f}, z,
                       Color::FromRgb(0x1d3352, 0.9f), kLayerPicker, 1);
+    // The tabs share one text size: the largest at which every caption fits its tab.
+    float tabText = 0.36f;
+    for (const auto& button : g.buttons)
+        tabText = FittedWorldSize(button.caption, std::min(tabText, button.size.y * 0.6f),
+                                  button.size.x - 0.12f);
     for (std::size_t i = 0; i < g.buttons.size(); ++i) {
         const auto& button = g.buttons[i];
         if (!button.visible) continue;
@@ -291,8 +296,7 @@ void DrawPicker(render::DrawList& list, const Build& b) {
         t.space = render::Space::World;
         t.text = button.caption;
         t.position = {at.x + button.size.x / 2, at.y + button.size.y / 2, z};
-        t.size =
-            FittedWorldSize(t.text, std::min(0.36f, button.size.y * 0.6f), button.size.x - 0.12f);
+        t.size = tabText;
         t.align = render::Text::Align::Center;
         t.valign = render::Text::VAlign::Middle;
         t.sorting = {kLayerPicker, 3};

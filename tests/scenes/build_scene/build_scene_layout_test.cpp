@@ -218,12 +218,15 @@ TEST_P(English, TheBuildSceneDrawsNoChineseGlyph) {
     run.Frames(2);
     ASSERT_TRUE(b.description.visible);
     scan("holding a part");
+    run.Save(std::string("build_english_") + (size.x > size.y ? "landscape" : "portrait") + ".png");
     run.input.FingerUp(7, cell + Vec2{20, 10});
     run.Frames(2);
     b.TryLaunch();  // no parachute: the warning asks
     run.Frames(2);
     ASSERT_TRUE(game::Ref::warning && game::Ref::warning->Visible());
     scan("asking before launch");
+    run.Save(std::string("build_english_warning_") + (size.x > size.y ? "landscape" : "portrait") +
+             ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, English, ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}));
