@@ -100,7 +100,7 @@ void SaveMenu::TryStartLoadProcess() {
     if (CanLoad())
         StartLoadProcess();
     else if (!list.problem || list.problem().empty())
-        MsgController::ShowMsg("Nothing saved yet");
+        MsgController::ShowMsg(std::string(Texts().Get("saves.nothingSaved")));
 }
 
 void SaveMenu::StartLoadProcess() {

@@ -14,6 +14,7 @@
 #include "e2e/run_process.h"
 #include "platform/json/json.h"
 #include "platform/prefs/prefs.h"
+#include "texts/message_table.h"
 
 namespace {
 
@@ -78,14 +79,18 @@ TEST_F(MissingContent, PartsTheContentLacksAreKeptAndComeBackWithIt) {
 
     const auto lacking = Play(kResumeAndLeave, 60, {"--content-dir", (dir / "content").string()});
     ASSERT_EQ(lacking.exitCode, 0) << lacking.err;
-    EXPECT_NE(lacking.err.find("Not loaded: 1 part (Parachute)"), std::string::npos) << lacking.err;
+    const auto& zh = apo::texts::MessageTable::Of(apo::texts::Language::Chinese);
+    const std::string notLoaded = zh.Format("kept.notLoaded", {zh.Format("kept.part", {"1"})});
+    const std::string firstLine = notLoaded.substr(0, notLoaded.find('\n'));
+    EXPECT_NE(lacking.err.find(firstLine + " (Parachute)"), std::string::npos) << lacking.err;
     const std::vector<std::string> kept = SavedParts();
     EXPECT_EQ(kept.size(), full.size());
     EXPECT_EQ(std::count(kept.begin(), kept.end(), parachute), 1) << "kept byte for byte";
 
     const auto whole = Play(kResumeAndLeave, 60);
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
-    EXPECT_EQ(whole.err.find("Not loaded"), std::string::npos) << whole.err;
+    EXPECT_EQ(whole.err.find(firstLine.substr(0, firstLine.find(':'))), std::string::npos)
+        << whole.err;
     const std::vector<std::string> back = SavedParts();
     EXPECT_EQ(back.size(), full.size());
     // Written by the game itself again, so its own values, not the kept text.
