@@ -7,6 +7,8 @@
 #include "flight/heading_hold.h"
 #include "orbits/orbit.h"
 #include "parts/engine_module.h"
+#include "parts/part.h"
+#include "parts/separator_module.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"
 
@@ -58,9 +60,22 @@ void AscentPilot::SetThrottleOn(bool on) {
 }
 
 bool NeedsStage(const Vessel& vessel) {
-    for (EngineModule* e : vessel.partsManager.engineModules)
-        if (e->engineOn.boolValue && !e->IsCovered()) return false;
-    return true;
+    bool burning = false, spent = false;
+    for (EngineModule* e : vessel.partsManager.engineModules) {
+        if (e->IsCovered()) continue;
+        (e->engineOn.boolValue ? burning : spent) = true;
+    }
+    if (!burning) return true;
+    if (!spent) return false;
+    // Burnt-out boosters on side separators go while the core burns on; the stage control
+    // fires the lowest separator, so only when that is one of theirs.
+    const Part* lowest = nullptr;
+    for (Part* p : vessel.partsManager.parts) {
+        const SeparatorModule* s = p->GetModule<SeparatorModule>();
+        if (!s || s->separated.boolValue) continue;
+        if (!lowest || p->LocalCenterOfMass().y < lowest->LocalCenterOfMass().y) lowest = p;
+    }
+    return lowest && !lowest->GetModule<SeparatorModule>()->leftHalfTemplate.empty();
 }
 
 double AscentPilot::AvailableThrust() const {
@@ -99,7 +114,9 @@ void AscentPilot::BeforeStep() {
     double heading = 90;
     switch (phase_) {
         case Phase::Climb:
-            heading = ScheduledHeading(height);
+            // A weak stage that starts to fall short of the apoapsis gets its nose raised.
+            heading = std::min(ScheduledHeading(height),
+                               90 - std::clamp((60 - verticalSpeed) * 0.5, 0.0, 45.0));
             if (apoapsis >= plan_.apoapsis) {
                 phase_ = Phase::Coast;
                 SetThrottleOn(false);

@@ -1,9 +1,9 @@
 #pragma once
 // A scripted player flying the main vessel to orbit by a loose gravity turn: full throttle, the
-// heading following a schedule of heights, a stage fired whenever no engine burns, the engines cut
-// once the apoapsis reaches the target, a coast to near the apoapsis and a burn along the horizon
-// until the periapsis reaches its target. It works the controls a player has: the throttle lever,
-// the turn input and the stage control.
+// heading following a schedule of heights, a stage fired whenever the stage is spent, the engines
+// cut once the apoapsis reaches the target, a coast to near the apoapsis and a burn along the
+// horizon until the periapsis reaches its target. It works the controls a player has: the throttle
+// lever, the turn input and the stage control.
 //
 // Heights in metres above the body's radius; headings degrees from the local vertical,
 // positive clockwise (the schedule's headings should be positive: the craft goes round
@@ -57,8 +57,9 @@ const char* AscentPhaseName(AscentPilot::Phase phase);
 
 class Vessel;
 // True when the vessel's stage is spent: no engine that nothing covers burns (the pilots light
-// every uncovered engine, so one that is off has burnt out). Spent boosters beside a burning
-// core ride along until the core is spent too.
+// every uncovered engine, so one that is off has burnt out), or one has burnt out and the next
+// separator to fire is a side separator (boosters dropped while the core burns on). Boosters
+// fixed to the core ride along until the core is spent too.
 bool NeedsStage(const Vessel& vessel);
 
 }  // namespace apo::parts

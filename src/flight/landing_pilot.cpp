@@ -19,6 +19,8 @@ namespace {
 constexpr double kDegPerRad = 57.29577951308232;
 // Steps standing still on the ground before the pilot calls it landed.
 constexpr int kStandSteps = 10;
+// Per second: how fast the descent rate shrinks with the height near the ground.
+constexpr double kSettle = 0.2;
 }  // namespace
 
 LandingPilot::LandingPilot(FlightWorld& world, Plan plan)
@@ -76,8 +78,11 @@ void LandingPilot::BeforeStep() {
 
     // The descent rate that still stops in time with a share of the braking to spare.
     const double braking = std::max((maxAccel - gravity) * plan_.brakingShare, 0.1);
-    const double wantedUp = -(plan_.touchdownSpeed + std::sqrt(2 * braking * clearance));
-    double aUp = (wantedUp - vUp) * 1.5 + gravity;
+    // Slowing steadily high up, and in proportion to the height over the last stretch (where
+    // a steady braking would ask for ever finer control).
+    const double wantedUp =
+        -(plan_.touchdownSpeed + std::min(std::sqrt(2 * braking * clearance), kSettle * clearance));
+    double aUp = (wantedUp - vUp) * 2.0 + gravity;
     double aAlong = -vAlong * 0.6;
     // Upright near the ground: legs first.
     const double maxTilt = clearance < 20 ? 5.0 : 75.0;
@@ -86,7 +91,9 @@ void LandingPilot::BeforeStep() {
     double accel = std::hypot(aUp, aAlong);
     if (std::fabs(tilt) > maxTilt) {
         tilt = std::copysign(maxTilt, tilt);
-        accel = aUp / std::cos(maxTilt / kDegPerRad);
+        // As much as the wanted climb or the wanted braking along the ground needs.
+        accel = std::max(aUp / std::cos(maxTilt / kDegPerRad),
+                         std::fabs(aAlong) / std::sin(maxTilt / kDegPerRad));
     }
     // Thrust only as far as the craft points where it should.
     const double error = std::fabs(tilt - MainHeading(world_));

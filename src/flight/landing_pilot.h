@@ -20,7 +20,7 @@ class LandingPilot {
         // flown at touchdown speed from a little above it.
         double standingHeight = 3;
         // Share of the engines' braking beyond gravity the descent may count on.
-        double brakingShare = 0.5;
+        double brakingShare = 0.4;
     };
     enum class Phase { Descend, Landed };
 
