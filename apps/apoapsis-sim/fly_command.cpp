@@ -377,6 +377,8 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
             j["heading"] = apo::json::FloatForJson(
                 std::round(apo::parts::MainHeading(*controller->World()) * 100) / 100);
             j["onSurface"] = main->OnSurface();
+            j["aboveGround"] = apo::json::FloatForJson(
+                std::round(controller->World()->State().mainVesselTerrainHeight * 10) / 10);
             j["parts"] = main->GetVessel().partsManager.parts.size();
         }
         return apo::json::Dump(j);
@@ -392,13 +394,14 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
             err << "apoapsis-sim fly: the flight scene was left\n";
             break;
         }
-        if (renderer) {
+        // Only the frames that are photographed are drawn: a long flight stays quick.
+        for (const Shot& s : shots) {
+            if (!renderer || std::llround(s.seconds / frameTime) != i) continue;
             renderer->Draw(drawList, camera);
-            for (const Shot& s : shots)
-                if (std::llround(s.seconds / frameTime) == i && !renderer->SavePng(s.path)) {
-                    err << "apoapsis-sim fly: cannot save " << s.path << "\n";
-                    shotFailed = true;
-                }
+            if (!renderer->SavePng(s.path)) {
+                err << "apoapsis-sim fly: cannot save " << s.path << "\n";
+                shotFailed = true;
+            }
         }
         if (i % perSecond == 0 && i != frames) out << line() << "\n";
     }

@@ -87,13 +87,17 @@ void LandingPilot::BeforeStep() {
     // Upright near the ground: legs first.
     const double maxTilt = clearance < 20 ? 5.0 : 75.0;
     aUp = std::max(aUp, 0.0);
-    double tilt = std::atan2(aAlong, std::max(aUp, 1e-3)) * kDegPerRad;
+    // Tilted only as far as the braking along the ground asks against gravity's pull: upright
+    // when nothing needs braking, even while falling freely.
+    double tilt = std::atan2(aAlong, std::max(aUp, gravity)) * kDegPerRad;
     double accel = std::hypot(aUp, aAlong);
     if (std::fabs(tilt) > maxTilt) {
         tilt = std::copysign(maxTilt, tilt);
-        // As much as the wanted climb or the wanted braking along the ground needs.
-        accel = std::max(aUp / std::cos(maxTilt / kDegPerRad),
-                         std::fabs(aAlong) / std::sin(maxTilt / kDegPerRad));
+        accel = aUp / std::cos(maxTilt / kDegPerRad);
+        // High up, as much as the wanted braking along the ground needs too; near the ground
+        // only the climb counts, and the small tilt brakes what it can.
+        if (maxTilt > 45)
+            accel = std::max(accel, std::fabs(aAlong) / std::sin(maxTilt / kDegPerRad));
     }
     // Thrust only as far as the craft points where it should.
     const double error = std::fabs(tilt - MainHeading(world_));

@@ -2,11 +2,12 @@
 // game code and stores as the saved game: two craft in Earth orbit whose ports are a metre
 // apart pull together and become one vessel in the game (the saved game afterwards holds one
 // vessel with both craft's parts, the player's craft still the one controlled); the moon
-// lander's top stage, two kilometres over the Moon and drifting, is brought down on its legs by
+// lander's top stage, three kilometres over the Moon and drifting, is brought down on its legs by
 // the landing pilot and stands upright with nothing broken.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +50,7 @@ struct DockAndLand : ::testing::Test {
     void TearDown() override {
         if (const char* keep = std::getenv("APOAPSIS_SHOTS_DIR"))
             for (const auto& f : fs::directory_iterator(dir))
-                if (f.path().extension() == ".png")
+                if (f.path().extension() == ".png" || f.path().extension() == ".json")
                     fs::copy_file(f.path(), fs::path(keep) / f.path().filename(),
                                   fs::copy_options::overwrite_existing);
         fs::remove_all(dir);
@@ -141,6 +142,79 @@ TEST_F(DockAndLand, TwoCraftInOrbitDockIntoOneInTheGame) {
     EXPECT_NEAR(std::hypot(x, y), r, 2000);
     EXPECT_EQ(apo::json::GetString(joined, "adress", ""), "Earth");
     EXPECT_TRUE(fs::exists(dir / "docked.png"));
+}
+
+// The parts of the stock moon lander above its last stack separator: the stage that lands.
+BuildSave LanderTop() {
+    BuildSave full = apo::parts::test::StockDesign("moon_lander.json");
+    float separator = -1e9f;
+    for (const auto& p : full.parts)
+        if (p.partName == "SeparatorStack") separator = std::max(separator, p.position.y);
+    BuildSave top = full;
+    top.parts.clear();
+    for (const auto& p : full.parts)
+        if (p.position.y > separator) top.parts.push_back(p);
+    return top;
+}
+
+std::vector<apo::json::Json> Lines(const std::string& out) {
+    std::vector<apo::json::Json> lines;
+    std::stringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (auto j = apo::json::Parse(line); j && j->is_object()) lines.push_back(*j);
+    return lines;
+}
+
+TEST_F(DockAndLand, TheLanderComesDownOnTheMoonOnItsLegsAndStandsUpright) {
+    auto system = apo::parts::test::StockSystem();
+    const auto* moon = system->Find("Moon");
+    FlightWorld world(*system, apo::parts::test::StockParts(), "Moon");
+    std::string error;
+    Vessel* lander = world.Launch(LanderTop(), &error);
+    ASSERT_NE(lander, nullptr) << error;
+    const std::size_t parts = lander->partsManager.parts.size();
+    // Three kilometres over the Moon's radius (above its highest ground), drifting sideways
+    // and sinking.
+    const double r = moon->radius + 3000;
+    world.ReCenterOrigin({0, r, 0});
+    world.PlaceBodyAt(*lander, {0, r, 0});
+    lander->Body()->SetLinearVelocity({30, -10});
+    world.SyncFlights();
+    const fs::path save = dir / "above_the_moon.json";
+    std::ofstream(save) << SaveOf(world).ToJsonString();
+
+    apo::e2e::ProcessOptions options;
+    options.timeoutSeconds = 120;
+    const auto run =
+        apo::e2e::RunProcess(APOAPSIS_SIM_BIN,
+                             {"fly", "--save", save.string(), "--land", "--seconds", "150",
+                              "--screenshot", "40:" + (dir / "descent.png").string(),
+                              "--screenshot", "149:" + (dir / "landed.png").string()},
+                             options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto lines = Lines(run.out);
+    ASSERT_GT(lines.size(), 100u) << run.out;
+    EXPECT_EQ(lines.front()["body"], "Moon");
+    // The second before the legs first touch: slow.
+    std::size_t touch = 0;
+    while (touch < lines.size() && !lines[touch].value("onSurface", false)) ++touch;
+    ASSERT_LT(touch, lines.size()) << "never touched the ground";
+    ASSERT_GT(touch, 0u);
+    EXPECT_LT(lines[touch - 1]["speed"].get<double>(), 5) << lines[touch - 1].dump();
+    // Standing still and upright at the end, on the Moon, nothing broken off.
+    const auto& last = lines.back();
+    EXPECT_EQ(last["pilot"], "Landed") << last.dump();
+    EXPECT_TRUE(last.value("onSurface", false));
+    EXPECT_LT(last["speed"].get<double>(), 0.3);
+    EXPECT_LT(std::fabs(last["heading"].get<double>()), 15) << "not upright";
+    EXPECT_EQ(last["parts"].get<std::size_t>(), parts);
+    EXPECT_EQ(last["vessels"], 1);
+    EXPECT_EQ(last["body"], "Moon");
+    // Every line from the touch on stands (it does not tip over or bounce away).
+    for (std::size_t i = touch + 3; i < lines.size(); ++i)
+        EXPECT_LT(std::fabs(lines[i]["heading"].get<double>()), 15) << lines[i].dump();
+    EXPECT_TRUE(fs::exists(dir / "landed.png"));
 }
 
 }  // namespace
