@@ -1,6 +1,8 @@
-// apoapsis-sim fly FILE: launches a design in the real flight scene ("Game") without a window,
-// flies it with an optional scripted pilot and a script of the touches and keys the game takes,
-// and prints one JSON line of telemetry at the start, once per second of play and at the end.
+// apoapsis-sim fly FILE: launches a design in the real flight scene ("Game") without a window
+// (or, with --save, resumes a saved flight), flies it with an optional scripted pilot (times and
+// headings, a gravity turn to orbit, or a powered landing) and a script of the touches and keys
+// the game takes, and prints one JSON line of telemetry at the start, once per second of play
+// and at the end.
 
 #include <cmath>
 #include <filesystem>
@@ -414,6 +416,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
 
 APO_SIM_COMMAND("fly",
                 "FILE [--seconds S] [--script FILE] [--steer T:DEG,...] [--stage-at T,...] "
-                "[--screenshot T:PNG]  flies a design in the real flight scene and prints "
-                "telemetry once a second",
+                "[--ascent H:DEG,... [--orbit APO:PERI]] [--land] [--save GAME.json] "
+                "[--screenshot T:PNG]  flies a design (or resumes a saved flight) in the real "
+                "flight scene and prints telemetry once a second",
                 RunFly);
