@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +92,37 @@ TEST(FlyCommand, StagingSplitsTheCraftAndCheatsSwitchForcesOff) {
     lines = Lines(r.out);
     EXPECT_GT(lines.back()["thrust"].get<double>(), 0);
     EXPECT_EQ(lines.back()["fuel"], lines.front()["fuel"]);
+}
+
+TEST(FlyCommand, TheHopperComesDownUnderItsParachutesBelow10MetresASecond) {
+    // Ten seconds at full throttle, the throttle cut (x), and on the way down taps on the two
+    // canopies on top of the craft, which the camera keeps in the middle of the screen.
+    const std::string dir = ::testing::TempDir() + "/e2e_hop_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/hop.txt") << "600 key x down\n601 key x up\n"
+                                       "900 down 1 335 775\n902 up 1 335 775\n"
+                                       "910 down 1 385 775\n912 up 1 385 775\n";
+    const auto r = RunProcess(
+        APOAPSIS_SIM_BIN,
+        {"fly", kDesigns + "hopper.json", "--seconds", "45", "--script", dir + "/hop.txt"},
+        Quick());
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_GT(lines.size(), 40u);
+    double highest = 0;
+    std::size_t touch = 0;
+    for (std::size_t i = 1; i < lines.size() && !touch; ++i) {
+        highest = std::max(highest, lines[i]["altitude"].get<double>());
+        if (lines[i]["onSurface"].get<bool>()) touch = i;
+    }
+    ASSERT_GT(touch, 0u) << "never came down";
+    EXPECT_GT(highest, 100);
+    // Falling steadily under the canopies before the touch, slower than 10 m/s.
+    for (std::size_t i = touch - 3; i < touch; ++i)
+        EXPECT_LT(lines[i]["speed"].get<double>(), 10) << lines[i].dump();
+    EXPECT_EQ(lines.back()["parts"], lines.front()["parts"]) << "something broke off";
+    EXPECT_LT(lines.back()["speed"].get<double>(), 0.1);
 }
 
 TEST(FlyCommand, BadArgumentsAndFilesAreRefusedWithAReason) {
