@@ -83,8 +83,7 @@ TEST_F(MissingContent, PartsTheContentLacksAreKeptAndComeBackWithIt) {
     const auto& zh = apo::texts::MessageTable::Of(apo::texts::Language::Chinese);
     const std::string notLoaded = zh.Format(
         "kept.notLoaded", {zh.Format(n == 1 ? "kept.part" : "kept.parts", {std::to_string(n)})});
-    const std::string firstLine = notLoaded.substr(0, notLoaded.find('
-'));
+    const std::string firstLine = notLoaded.substr(0, notLoaded.find('\n'));
     EXPECT_NE(lacking.err.find(firstLine + " (Parachute)"), std::string::npos) << lacking.err;
     const std::vector<std::string> kept = SavedParts();
     EXPECT_EQ(kept.size(), full.size());
@@ -102,7 +101,7 @@ TEST_F(MissingContent, PartsTheContentLacksAreKeptAndComeBackWithIt) {
     // Written by the game itself again, so its own values, not the kept text.
     EXPECT_EQ(std::count_if(back.begin(), back.end(),
                             [](const std::string& p) {
-        return p.find("\"Parachute\"") != std::string::npos;
+                                return p.find("\"Parachute\"") != std::string::npos;
                             }),
               std::ptrdiff_t(n));
 }
