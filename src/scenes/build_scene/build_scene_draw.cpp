@@ -406,6 +406,13 @@ void DrawDescription(render::DrawList& list, const Build& b, float scale) {
     list.Add(t);
 }
 
+// The stage readout's panel: low on the left, one line per stage and the total.
+constexpr float kReadoutBottom = 196, kReadoutLine = 30;
+float StageReadoutTop(const Build& b, float scale) {
+    if (b.stageReadout.empty()) return 0;
+    return (kReadoutBottom + kReadoutLine * static_cast<float>(b.stageReadout.size()) + 12) * scale;
+}
+
 void DrawHints(render::DrawList& list, const Build& b, float scale, double now,
                render::Renderer* renderer) {
     const Build::CustomEvent* hint = b.dragAndDropInstruction.visible ? &b.dragAndDropInstruction
@@ -432,10 +439,11 @@ void DrawHints(render::DrawList& list, const Build& b, float scale, double now,
             c.targetMin.y + c.targetSize.y * 0.5f};
         c.pivot = {0, 0.5f};
     } else {
-        // About the build area itself: low on the screen, clear of the picker and the
-        // description panel.
+        // About the build area itself: low on the screen, clear of the picker, the
+        // description panel and the stage readout.
         c.hasTarget = false;
-        c.anchor = {screen.x * 0.62f, 150 * scale};
+        c.anchor = {screen.x * 0.62f,
+                    std::max(150 * scale, StageReadoutTop(b, scale) + 12 * scale)};
         c.pivot = {0.5f, 0};
     }
     const game::CalloutLayout layout =
@@ -447,13 +455,13 @@ void DrawHints(render::DrawList& list, const Build& b, float scale, double now,
 // total below, on a dark panel low on the left above the hints.
 void DrawStageReadout(render::DrawList& list, const Build& b, float scale) {
     if (b.stageReadout.empty()) return;
-    const float lineHeight = 30 * scale;
+    const float lineHeight = kReadoutLine * scale;
     const float textSize = 24 * scale;
     float ems = 0;
     for (const std::string& line : b.stageReadout) ems = std::max(ems, TextEms(line));
     const float width = std::min(ems * textSize + 24 * scale, b.screenSize.x * 0.6f);
     const float height = lineHeight * static_cast<float>(b.stageReadout.size()) + 12 * scale;
-    const Vec2 min{12 * scale, 196 * scale};
+    const Vec2 min{12 * scale, kReadoutBottom * scale};
     ScreenRect(list, min, {width, height}, Color::FromRgb(0x0e1a2c, 0.8f),
                Color::FromRgb(0x7fb2ff, 0.6f), 8, 2 * scale);
     for (std::size_t i = 0; i < b.stageReadout.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "parts/throttle.h"
 #include "parts/vessel.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/dropdown_menu.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/flight_input.h"
 #include "scenes/flight_scene/flight_saves.h"
@@ -357,7 +358,8 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     DrawVelocityArrow(list, c, screen, scale);
     // Under the menu's entries while the menu holds the flight.
     if (c.paused && !(Ref::warning && Ref::warning->Visible()))
-        AddText(list, Caption("hud.paused"), {screen.x / 2, screen.y - 450 * scale}, 34 * scale,
+        AddText(list, Caption("hud.paused"),
+                {screen.x / 2, screen.y + (LowestMenuEdge(input) - 40) * scale}, 34 * scale,
                 render::Text::Align::Center, render::Text::VAlign::Middle,
                 Color{1, 0.85f, 0.4f, 1});
     // The faster button's colour says whether warp may start.

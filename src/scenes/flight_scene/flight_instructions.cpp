@@ -15,6 +15,8 @@
 #include "platform/render/renderer.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_input.h"
+#include "ui/save_menu.h"
+#include "ui/touch_keyboard.h"
 
 namespace apo::game::flight {
 namespace {
@@ -55,7 +57,12 @@ bool LowestEngineSpot(const Controller& c, Vec2& spot) {
 std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, const Controller& c,
                                                     Vec2 screen, const TextWidth& width) {
     std::vector<PlacedCallout> placed;
-    if (c.mapView || c.recoveryPanel.shown) return placed;
+    // Put away while something else holds the screen: the map, the recovery summary, the
+    // flight menu, the save menu and the keyboard.
+    if (c.mapView || c.recoveryPanel.shown || c.paused) return placed;
+    if ((SaveMenu::main && SaveMenu::main->Open()) ||
+        (TouchKeyboard::main && TouchKeyboard::main->Shown()))
+        return placed;
     const float s = input.uiScale;
     const InstructionOverlays& shown = c.instructions;
     auto add = [&](Instruction which, const char* key, Callout callout) {

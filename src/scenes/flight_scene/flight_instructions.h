@@ -27,8 +27,8 @@ struct PlacedCallout {
     CalloutLayout layout;
 };
 
-// The overlays showing now, laid out on this screen (none while the map is open, where only
-// the map's own controls are).
+// The overlays showing now, laid out on this screen (none while the map, the recovery summary,
+// the flight menu, the save menu or the keyboard is open).
 std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input,
                                                     const Controller& controller, Vec2 screen,
                                                     const TextWidth& width);
