@@ -112,29 +112,33 @@ void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
     auto* list = &out;  // the drawing below adds to it
     if (messages.Visible()) {
         render::Text line;
-        line.text = messages.Text();
         line.size = MsgController::TextSize(screen.x);
         line.position = {messages.lineX >= 0 ? messages.lineX : screen.x / 2,
                          messages.lineY >= 0 ? messages.lineY : screen.y * 0.78f, 0};
+        line.maxWidth =
+            std::min(screen.x - 24, messages.lineWidth >= 0 ? messages.lineWidth : screen.x);
+        if (SaveMenu::main && SaveMenu::main->Open()) line.maxWidth = screen.x - 24;
+        if (dialog.Visible()) line.maxWidth = screen.x - 24;
+        line.text = Wrap(messages.Text(), line.maxWidth, line.size);
+        // Half the height of the wrapped line, for placing it beside a menu or the dialog.
+        const float half =
+            MsgController::HalfHeight(screen.x) *
+            static_cast<float>(1 + std::count(line.text.begin(), line.text.end(), '\n'));
         if (SaveMenu::main && SaveMenu::main->Open()) {
             // Above the save or load menu (and the keyboard under it).
             // When the menu leaves no room (a landscape keyboard), the line waits unseen.
-            const float half = MsgController::HalfHeight(screen.x);
             line.position.y = SaveMenu::main->PanelTop() + 12 + half;
             line.position.x = screen.x / 2;
             if (line.position.y + half > screen.y) line.text.clear();
         }
         if (dialog.Visible()) {
             // Just above the dialog, or under its buttons when there is no room above.
-            const float s = Scale(), half = MsgController::HalfHeight(screen.x);
+            const float s = Scale();
             const float above = DialogCenter().y + LayOutDialog().panel.y / 2 + 12 * s + half;
             line.position.y =
                 above + half <= screen.y ? above : ConfirmRect().min.y - 12 * s - half;
             line.position.x = screen.x / 2;
         }
-        line.maxWidth =
-            std::min(screen.x - 24, messages.lineWidth >= 0 ? messages.lineWidth : screen.x);
-        line.text = Wrap(line.text, line.maxWidth, line.size);
         line.align = render::Text::Align::Center;
         line.valign = render::Text::VAlign::Middle;
         line.color = render::Color::White().WithAlpha(messages.Alpha());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -406,11 +407,20 @@ void DrawDescription(render::DrawList& list, const Build& b, float scale) {
     list.Add(t);
 }
 
-// The stage readout's panel: low on the left, one line per stage and the total.
-constexpr float kReadoutBottom = 196, kReadoutLine = 30;
-float StageReadoutTop(const Build& b, float scale) {
-    if (b.stageReadout.empty()) return 0;
-    return (kReadoutBottom + kReadoutLine * static_cast<float>(b.stageReadout.size()) + 12) * scale;
+// The stage readout's panel: low on the left, one line per stage and the total, as wide as its
+// longest line.
+constexpr float kReadoutBottom = 196, kReadoutLine = 30, kReadoutText = 24;
+struct PanelBox {
+    Vec2 min, size;
+};
+std::optional<PanelBox> StageReadoutBox(const Build& b, float scale) {
+    if (b.stageReadout.empty()) return std::nullopt;
+    float ems = 0;
+    for (const std::string& line : b.stageReadout) ems = std::max(ems, TextEms(line));
+    const float width = std::min(ems * kReadoutText * scale + 24 * scale, b.screenSize.x * 0.6f);
+    const float height =
+        kReadoutLine * scale * static_cast<float>(b.stageReadout.size()) + 12 * scale;
+    return PanelBox{{12 * scale, kReadoutBottom * scale}, {width, height}};
 }
 
 void DrawHints(render::DrawList& list, const Build& b, float scale, double now,
@@ -442,26 +452,33 @@ void DrawHints(render::DrawList& list, const Build& b, float scale, double now,
         // About the build area itself: low on the screen, clear of the picker, the
         // description panel and the stage readout.
         c.hasTarget = false;
-        c.anchor = {screen.x * 0.62f,
-                    std::max(150 * scale, StageReadoutTop(b, scale) + 12 * scale)};
+        c.anchor = {screen.x * 0.62f, 150 * scale};
         c.pivot = {0.5f, 0};
     }
-    const game::CalloutLayout layout =
-        game::LayOutCallout(c, game::TextWidthAt(renderer, c.textSize));
+    game::CalloutLayout layout = game::LayOutCallout(c, game::TextWidthAt(renderer, c.textSize));
+    // Above the stage readout where the two would meet (portrait; landscape has room beside).
+    if (const auto readout = StageReadoutBox(b, scale); readout && !c.hasTarget) {
+        const bool meet = layout.min.x < readout->min.x + readout->size.x &&
+                          readout->min.x < layout.min.x + layout.size.x &&
+                          layout.min.y < readout->min.y + readout->size.y &&
+                          readout->min.y < layout.min.y + layout.size.y;
+        if (meet) {
+            c.anchor.y = readout->min.y + readout->size.y + 12 * scale;
+            layout = game::LayOutCallout(c, game::TextWidthAt(renderer, c.textSize));
+        }
+    }
     game::DrawCallout(list, c, layout, kLayerHud, 14, now);
 }
 
 // The stage readout: one line per stage, the last stage on top as the rocket is stacked, the
 // total below, on a dark panel low on the left above the hints.
 void DrawStageReadout(render::DrawList& list, const Build& b, float scale) {
-    if (b.stageReadout.empty()) return;
+    const auto box = StageReadoutBox(b, scale);
+    if (!box) return;
     const float lineHeight = kReadoutLine * scale;
-    const float textSize = 24 * scale;
-    float ems = 0;
-    for (const std::string& line : b.stageReadout) ems = std::max(ems, TextEms(line));
-    const float width = std::min(ems * textSize + 24 * scale, b.screenSize.x * 0.6f);
-    const float height = lineHeight * static_cast<float>(b.stageReadout.size()) + 12 * scale;
-    const Vec2 min{12 * scale, kReadoutBottom * scale};
+    const float textSize = kReadoutText * scale;
+    const float width = box->size.x, height = box->size.y;
+    const Vec2 min = box->min;
     ScreenRect(list, min, {width, height}, Color::FromRgb(0x0e1a2c, 0.8f),
                Color::FromRgb(0x7fb2ff, 0.6f), 8, 2 * scale);
     for (std::size_t i = 0; i < b.stageReadout.size(); ++i) {

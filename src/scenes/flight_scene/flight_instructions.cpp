@@ -15,6 +15,7 @@
 #include "platform/render/renderer.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_input.h"
+#include "ui/msg_controller.h"
 #include "ui/save_menu.h"
 #include "ui/touch_keyboard.h"
 
@@ -72,12 +73,15 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
         PlacedCallout p{which, callout, LayOutCallout(callout, width)};
         placed.push_back(std::move(p));
     };
-    // The message line sits at 0.78 of the height: the top panels start below it, the map's
-    // on the left under its button, the time warp's on the right, so that neither arrow
-    // crosses the other panel.
+    // The top panels start below the message line (where the HUD puts it, else at 0.78 of the
+    // height), the map's on the left under its button, the time warp's on the right, so that
+    // neither arrow crosses the other panel.
     const bool landscape = screen.x > screen.y;
-    const float messageSize = std::clamp(screen.x / 22, 26.0f, 44.0f);
-    const float belowMessages = screen.y * 0.78f - 1.25f * messageSize - 8 * s;
+    const float messageHalf = MsgController::HalfHeight(screen.x);
+    const MsgController* line = MsgController::main;
+    const bool linePlaced = line && line->lineY >= 0;
+    const float lineY = linePlaced ? line->lineY : screen.y * 0.78f;
+    const float belowMessages = lineY - messageHalf - 8 * s;
     if (shown.Showing(Instruction::Map)) {
         Callout m;
         // In landscape right of the throttle slider, which reaches this high there.
@@ -95,7 +99,8 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
         t.hasTarget = TargetOf(input, "Faster Button", screen, t.targetMin, t.targetSize);
         add(Instruction::Timewarp, "instructions.timewarp", t);
     }
-    if (shown.Showing(Instruction::Parts)) {
+    // The engine it points at is a dot in the far view: it waits for the near view.
+    if (shown.Showing(Instruction::Parts) && !c.view.farView) {
         Callout p;
         // Portrait: on the right, between the context buttons and the turn arrows. Landscape:
         // in the free middle of the left half (the context buttons sit lower on the right).
@@ -140,22 +145,37 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
             InputController::ColliderRect(b, screen, s, min, size);
             if (min.y < screen.y && min.y + size.y > 0) controls.push_back({min, size});
         }
+    // The message line's band counts as a control: a message may come up at any moment.
+    if (linePlaced) {
+        const float w = line->lineWidth >= 0 ? line->lineWidth : screen.x;
+        const float x = line->lineX >= 0 ? line->lineX : screen.x / 2;
+        controls.push_back({{x - w / 2, lineY - messageHalf}, {w, 2 * messageHalf}});
+    }
     auto meet = [](Vec2 aMin, Vec2 aSize, Vec2 bMin, Vec2 bSize) {
         return aMin.x < bMin.x + bSize.x && bMin.x < aMin.x + aSize.x &&
                aMin.y < bMin.y + bSize.y && bMin.y < aMin.y + aSize.y;
     };
     for (std::size_t i = 0; i < placed.size(); ++i) {
+        bool goUp = false;
         for (int tries = 0; tries < 8; ++tries) {
             CalloutLayout& l = placed[i].layout;
-            std::optional<float> below;
-            for (const auto& [min, size] : controls)
-                if (meet(l.min, l.size, min, size)) below = std::min(below.value_or(min.y), min.y);
-            for (std::size_t j = 0; j < i; ++j)
-                if (meet(l.min, l.size, placed[j].layout.min, placed[j].layout.size))
-                    below =
-                        std::min(below.value_or(placed[j].layout.min.y), placed[j].layout.min.y);
+            std::optional<float> below, above;
+            auto hit = [&](Vec2 min, Vec2 size) {
+                if (!meet(l.min, l.size, min, size)) return;
+                below = std::min(below.value_or(min.y), min.y);
+                above = std::max(above.value_or(min.y + size.y), min.y + size.y);
+            };
+            for (const auto& [min, size] : controls) hit(min, size);
+            for (std::size_t j = 0; j < i; ++j) hit(placed[j].layout.min, placed[j].layout.size);
             if (!below) break;
-            placed[i].callout.anchor.y -= (l.min.y + l.size.y) - (*below - 12 * s);
+            const float down = (l.min.y + l.size.y) - (*below - 12 * s);
+            // Down, unless that leaves the screen: then up, clear above what it met, and on
+            // up from there.
+            goUp = goUp || l.min.y - down < 0;
+            if (goUp)
+                placed[i].callout.anchor.y += (*above + 12 * s) - l.min.y;
+            else
+                placed[i].callout.anchor.y -= down;
             l = LayOutCallout(placed[i].callout, width);
         }
     }
