@@ -5,6 +5,8 @@
 #include "game/ref.h"
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
+#include "ui/message_placement.h"
+#include "ui/save_menu.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::game {
@@ -81,14 +83,30 @@ void FeedbackView::LateUpdate() {
     if (messages.Visible()) {
         render::Text line;
         line.text = messages.Text();
-        line.position = {screen.x / 2, screen.y * 0.78f, 0};
         line.size = std::clamp(screen.x / 22, 26.0f, 44.0f);
-        line.maxWidth = screen.x - 24;
-        line.align = render::Text::Align::Center;
-        line.valign = render::Text::VAlign::Middle;
-        line.color = render::Color::White().WithAlpha(messages.Alpha());
-        line.sorting.order = kOrder + 10;
-        list->Add(line);
+        // An open save or load menu keeps its title and entries readable: the line stands
+        // clear of its panel, drawn over the menu's dimmed backdrop.
+        MessagePlacement place;
+        place.screen = screen;
+        place.usualY = screen.y * 0.78f;
+        place.lineHeight = line.size;
+        const SaveMenu* menu = SaveMenu::main && SaveMenu::main->Open() ? SaveMenu::main : nullptr;
+        if (menu) {
+            place.panelMin = menu->PanelMin();
+            place.panelSize = menu->PanelSize();
+            place.floor = menu->KeyboardTop();
+            // The menu drops below an open dialog (Delete asks first); the line goes with it.
+            if (!dialog.Visible()) line.sorting.layer = menu->sortingLayer;
+        }
+        if (const auto y = place.LineY()) {
+            line.position = {screen.x / 2, *y, 0};
+            line.maxWidth = screen.x - 24;
+            line.align = render::Text::Align::Center;
+            line.valign = render::Text::VAlign::Middle;
+            line.color = render::Color::White().WithAlpha(messages.Alpha());
+            line.sorting.order = kOrder + 10;
+            list->Add(line);
+        }
     }
 
     if (!dialog.Visible()) return;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -33,6 +34,10 @@ struct ProcessOptions {
     std::string input;       // written to the program's standard input
     std::string workingDir;  // empty: the test's own
     double timeoutSeconds = 120;
+    // When set: once the program's standard error holds this text, it is killed (as on a
+    // time-out) killAfterSeconds later, to stop a run at a chosen moment of its work.
+    std::string killAfterText;
+    double killAfterSeconds = 0;
 };
 
 inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
@@ -85,9 +90,10 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         fcntl(inPipe[1], F_SETFL, O_NONBLOCK);
     }
 
-    const auto deadline =
+    auto deadline =
         std::chrono::steady_clock::now() +
         std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
+    bool killArmed = false;
     bool outOpen = true, errOpen = true;
     char buffer[65536];
     while (outOpen || errOpen) {
@@ -116,6 +122,13 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         };
         drain(outIndex, outPipe[0], result.out, outOpen);
         drain(errIndex, errPipe[0], result.err, errOpen);
+        if (!killArmed && !options.killAfterText.empty() &&
+            result.err.find(options.killAfterText) != std::string::npos) {
+            killArmed = true;
+            deadline = std::min(deadline, std::chrono::steady_clock::now() +
+                                              std::chrono::microseconds(static_cast<long long>(
+                                                  options.killAfterSeconds * 1e6)));
+        }
         if (inIndex >= 0 && fds[inIndex].revents != 0) {
             const ssize_t put =
                 write(inPipe[1], options.input.data() + written, options.input.size() - written);
