@@ -15,9 +15,11 @@
 #include "platform/engine/scene.h"
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
+#include "ui/feedback_view.h"
 #include "ui/icon_slide.h"
 #include "ui/message_placement.h"
 #include "ui/save_menu.h"
+#include "ui/touch_keyboard.h"
 
 namespace apo::game {
 namespace {
@@ -193,6 +195,8 @@ class SaveMenuSlide : public ::testing::Test {
             drawList.Clear();
         };
         engine->Registry().Register("Menu", [this](engine::Scene& scene) {
+            feedback = scene.CreateNode("Feedback")->AddComponent<FeedbackView>();
+            scene.CreateNode("Keyboard")->AddComponent<TouchKeyboard>();
             menu = scene.CreateNode("Save Menu")->AddComponent<SaveMenu>();
             menu->list.names = [this] { return names; };
             menu->list.remove = [this](int i) { names.erase(names.begin() + i); };
@@ -212,6 +216,7 @@ class SaveMenuSlide : public ::testing::Test {
     input::Input input;
     render::DrawList drawList;
     std::unique_ptr<engine::Engine> engine;
+    FeedbackView* feedback = nullptr;
     SaveMenu* menu = nullptr;
 };
 
@@ -268,6 +273,40 @@ TEST_F(SaveMenuSlide, DeletingTheLastOfAPageTurnsBackAndTheLastEntryClosesTheMen
     menu->selectedSaveId = 0;
     menu->DeleteSelectedQuicksave();
     EXPECT_FALSE(menu->Open());
+}
+
+TEST_F(SaveMenuSlide, TheMessageLineStandsClearOfTheOpenMenuAndAboveIt) {
+    auto line = [this]() -> const render::Text* {
+        for (const auto& text : drawList.Texts())
+            if (text.text == "Design Saved") return &text;
+        return nullptr;
+    };
+    MsgController::ShowMsg("Design Saved");
+    engine->RunFrame();
+    ASSERT_TRUE(line());
+    const float usualY = line()->position.y;
+    menu->sortingLayer = 20;
+    for (const bool loading : {true, false}) {
+        if (loading)
+            menu->StartLoadProcess();
+        else
+            menu->StartSaveProcess();
+        engine->RunFrame();
+        ASSERT_TRUE(menu->Open());
+        ASSERT_TRUE(line());
+        const float y = line()->position.y, half = line()->size / 2;
+        const float bottom = menu->PanelMin().y, top = bottom + menu->PanelSize().y;
+        EXPECT_TRUE(y - half > top || y + half < bottom)
+            << y << " within the panel " << bottom << " to " << top;
+        EXPECT_GE(y - half, menu->KeyboardTop());
+        EXPECT_LE(y + half, 1280);
+        EXPECT_EQ(line()->sorting.layer, 20);  // drawn over the menu, not under its backdrop
+        menu->CloseMenus();
+    }
+    engine->RunFrame();
+    ASSERT_TRUE(line());
+    EXPECT_EQ(line()->position.y, usualY);
+    EXPECT_EQ(line()->sorting.layer, 0);
 }
 
 }  // namespace
