@@ -16,6 +16,7 @@
 #include "platform/physics/body.h"
 #include "saving/game_saving.h"
 #include "saving/kept_records.h"
+#include "saving/saved_origin.h"
 #include "terrain/planet_manager.h"
 
 namespace apo::saving {
@@ -222,6 +223,10 @@ bool GameSaving::LoadGame(const Scene& scene, const GameSave& loadedData) {
         focus = LaunchFocus(*body);
     }
     SwitchTo(scene, body, focus);
+    if (main && UsableSavedOrigin(loadedData.positionOffset, focus)) {
+        world.State().positionOffset = loadedData.positionOffset;
+        if (scene.planets) scene.planets->UpdatePositionOffset(loadedData.positionOffset);
+    }
 
     world.State().velocityOffset = loadedData.velocityOffset;
     world.globalTime = loadedData.globalTime;
