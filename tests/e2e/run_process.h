@@ -34,14 +34,18 @@ struct ProcessOptions {
     std::string input;       // written to the program's standard input
     std::string workingDir;  // empty: the test's own
     double timeoutSeconds = 120;
-    // When set: once the program's standard error holds this text, it is killed (as on a
-    // time-out) killAfterSeconds later, to stop a run at a chosen moment of its work.
-    std::string killAfterText;
-    double killAfterSeconds = 0;
+};
+
+// A kill at a chosen moment of a run: once the program's standard error holds the text, it is
+// killed (as on a time-out) that many seconds later.
+struct KillAfter {
+    std::string text;
+    double seconds = 0;
 };
 
 inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                                const ProcessOptions& options = {}) {
+                                const ProcessOptions& options = {},
+                                const KillAfter& killAfter = {}) {
     ProcessResult result;
     std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
@@ -122,12 +126,12 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         };
         drain(outIndex, outPipe[0], result.out, outOpen);
         drain(errIndex, errPipe[0], result.err, errOpen);
-        if (!killArmed && !options.killAfterText.empty() &&
-            result.err.find(options.killAfterText) != std::string::npos) {
+        if (!killArmed && !killAfter.text.empty() &&
+            result.err.find(killAfter.text) != std::string::npos) {
             killArmed = true;
             deadline = std::min(deadline, std::chrono::steady_clock::now() +
-                                              std::chrono::microseconds(static_cast<long long>(
-                                                  options.killAfterSeconds * 1e6)));
+                                              std::chrono::microseconds(
+                                                  static_cast<long long>(killAfter.seconds * 1e6)));
         }
         if (inIndex >= 0 && fds[inIndex].revents != 0) {
             const ssize_t put =

@@ -34,8 +34,10 @@ namespace fs = std::filesystem;
 using apo::saving::GameQuicksaves;
 using GameSave = apo::saving::GameSaving::GameSave;
 
-// A 360 x 640 window (interface scale 0.5) draws four times fewer pixels than the default, so
-// a run saves many times a second even with the sanitizers.
+// Small windows draw far fewer pixels than the default, so a run saves many times a second even
+// with the sanitizers: 240 x 427 (interface scale 1/3) for the Build scene, 360 x 640 (1/2) for
+// the flight, whose menu needs more room.
+const std::vector<std::string> kBuildWindow = {"--window", "240x427"};
 const std::vector<std::string> kWindow = {"--window", "360x640"};
 
 std::string Tap(int frame, int x, int y) {
@@ -52,7 +54,7 @@ std::string Key(int frame, const std::string& key) {
 std::string DesignScript() {
     std::string s;
     for (int n = 0, f = 5; n < 400; ++n, f += 12)
-        s += Tap(f, 182, 610) + std::to_string(f + 4) + " text k" + std::to_string(n) + "\n" +
+        s += Tap(f, 122, 407) + std::to_string(f + 4) + " text k" + std::to_string(n) + "\n" +
              Key(f + 6, "return");
     return s;
 }
@@ -196,7 +198,7 @@ void RunChain(Chain& chain, const std::string& designFile, std::size_t designPar
         // milliseconds, while the game goes on saving.
         int from = 0, to = 0;
         if (kind == Kind::Designs) {
-            args.insert(args.end(), kWindow.begin(), kWindow.end());
+            args.insert(args.end(), kBuildWindow.begin(), kBuildWindow.end());
             args.insert(args.end(), {"--scene", "Build", "--design", designFile, "--script",
                                      (chain.dir / "designs.txt").string()});
             from = 6, to = 70;  // a design saved every 12 frames
@@ -217,9 +219,9 @@ void RunChain(Chain& chain, const std::string& designFile, std::size_t designPar
         const int frame = std::uniform_int_distribution<int>(from, to)(random);
         args.insert(args.end(), {"--screenshot",
                                  std::to_string(frame) + ":" + (chain.dir / "kill.png").string()});
-        options.killAfterText = "frame " + std::to_string(frame) + " saved";
-        options.killAfterSeconds = std::uniform_real_distribution<double>(0, 0.03)(random);
-        const auto r = apo::e2e::RunProcess(APOAPSIS_BIN, args, options);
+        const apo::e2e::KillAfter kill{"frame " + std::to_string(frame) + " saved",
+                                       std::uniform_real_distribution<double>(0, 0.03)(random)};
+        const auto r = apo::e2e::RunProcess(APOAPSIS_BIN, args, options, kill);
         const std::string tag = chain.dir.filename().string() + " run " + std::to_string(run);
         if (r.timedOut) ++chain.kills;
         if (!r.timedOut) chain.faults.push_back(tag + " ended before the kill: " + r.err);
