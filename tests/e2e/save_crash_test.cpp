@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -348,6 +349,69 @@ TEST(SaveCrash, KilledWhileSavingDesignsFlightsAndTheRunningFlightLosesNothing) 
               << total.persistentWrites << " kills (" << total.autosaves
               << " by the automatic save)" << std::endl;
     if (!HasFailure()) fs::remove_all(root);
+}
+
+// The checks after each kill see what a kill could do to the store: a design lost, a flight
+// changed, the running flight gone or cut short, a value that does not read.
+TEST(SaveCrash, TheChecksSeeWhatAKillCouldDo) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("apoapsis-save-checks-" + std::to_string(::getpid()));
+    const std::string designFile = std::string(APOAPSIS_CONTENT_DIR) + "/designs/hopper.json";
+    std::string error;
+    auto design = apo::design::BuildSave::Parse(
+        *apo::design::BuildSave::ReadFile(designFile, &error), &error);
+    ASSERT_TRUE(design) << error;
+    GameSave flight;
+    flight.mainVesselId = 0;
+    flight.vessels.emplace_back();
+    flight.vessels[0].parts.resize(design->parts.size());
+    struct Case {
+        const char* what;
+        std::function<void(apo::prefs::PreferenceStore&)> harm;
+    };
+    const Case cases[] = {
+        {"a design lost",
+         [](apo::prefs::PreferenceStore& s) {
+             apo::design::BuildQuicksaves::RemoveQuicksaveAt(s, 0);
+         }},
+        {"a flight changed",
+         [](apo::prefs::PreferenceStore& s) { GameQuicksaves::RenameQuicksaveAt(s, 0, "other"); }},
+        {"the running flight gone",
+         [](apo::prefs::PreferenceStore& s) { s.DeleteKey("PersistantGameSave"); }},
+        {"the running flight cut short",
+         [](apo::prefs::PreferenceStore& s) {
+             const std::string text = s.GetString("PersistantGameSave", "");
+             s.SetString("PersistantGameSave", text.substr(0, text.size() / 2));
+         }},
+        {"the designs cut short",
+         [](apo::prefs::PreferenceStore& s) {
+             const std::string text = s.GetString("BuildQuicksaves", "");
+             s.SetString("BuildQuicksaves", text.substr(0, text.size() - 3));
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            auto store = apo::prefs::PreferenceStore::Open((dir / "preferences.db").string());
+            ASSERT_TRUE(store);
+            apo::design::BuildQuicksaves::AddQuicksave(*store, *design);
+            GameQuicksaves::AddQuicksave(*store, flight);
+            store->SetString("PersistantGameSave", flight.ToJsonString());
+            store->Flush();
+        }
+        std::vector<std::string> faults;
+        const Held before = Check(dir, Held{}, design->parts.size(), faults);
+        ASSERT_TRUE(faults.empty()) << faults.front();
+        {
+            auto store = apo::prefs::PreferenceStore::Open((dir / "preferences.db").string());
+            c.harm(*store);
+            store->Flush();
+        }
+        Check(dir, before, design->parts.size(), faults);
+        EXPECT_FALSE(faults.empty()) << c.what;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
