@@ -71,8 +71,10 @@ Double3 VesselFlight::GetGlobalPosition() {
     physics::Body* body = vessel_.Body();
     if (state == State::RealTime && body)
         return world_.State().positionOffset + ToDouble(body->WorldCenter());
-    if ((state == State::OnRails || state == State::OnRailsUnloaded) && !orbits.empty())
+    if ((state == State::OnRails || state == State::OnRailsUnloaded) && !orbits.empty()) {
+        if (const ConicStart* start = AtConicStart()) return start->position;
         return orbits.front().GetPosOut(world_.globalTime);
+    }
     return stationaryData.posToPlane;
 }
 
@@ -80,9 +82,24 @@ Double3 VesselFlight::GetGlobalVelocity() {
     physics::Body* body = vessel_.Body();
     if (state == State::RealTime && body)
         return world_.State().velocityOffset + ToDouble(body->LinearVelocity());
-    if ((state == State::OnRails || state == State::OnRailsUnloaded) && !orbits.empty())
+    if ((state == State::OnRails || state == State::OnRailsUnloaded) && !orbits.empty()) {
+        if (const ConicStart* start = AtConicStart()) return start->velocity;
         return orbits.front().GetVelOut(world_.globalTime);
+    }
     return Double3::zero;
+}
+
+void VesselFlight::PutOnConics(const Double3& position, const Double3& velocity,
+                               const CelestialBodyData* body) {
+    orbits = Orbit::CalculateOrbits(position, velocity, body, world_.globalTime);
+    conicStart_ = {true, world_.globalTime, position, velocity, body};
+}
+
+const VesselFlight::ConicStart* VesselFlight::AtConicStart() const {
+    if (!conicStart_.set || orbits.empty() || orbits.front().planet != conicStart_.planet ||
+        world_.globalTime != conicStart_.time)
+        return nullptr;
+    return &conicStart_;
 }
 
 const CelestialBodyData* VesselFlight::GetVesselPlanet() const {
@@ -234,7 +251,7 @@ void VesselFlight::ParkUnloaded(const Double3& position, const Double3& velocity
         b->SetType(physics::Body::Type::Static);
         b->SetEnabled(false);
     }
-    orbits = Orbit::CalculateOrbits(position, velocity, body, world_.globalTime);
+    PutOnConics(position, velocity, body);
     if (orbits.empty()) {
         stationaryData = {position, body};
         state = State::StationaryUnloaded;
@@ -283,7 +300,7 @@ void VesselFlight::RestoreRealTime(const Double3& globalVelocity) {
 
 void VesselFlight::RestoreOnRails(const Double3& globalPosition, const Double3& globalVelocity,
                                   const CelestialBodyData* planet) {
-    orbits = Orbit::CalculateOrbits(globalPosition, globalVelocity, planet, world_.globalTime);
+    PutOnConics(globalPosition, globalVelocity, planet);
     if (orbits.empty() || !std::isfinite(orbits.front().meanMotion)) {
         log::Info("Cannot orbit NaN, went stationary instead");
         RestoreStationary(globalPosition, planet, true);
@@ -314,7 +331,7 @@ VesselFlight::State VesselFlight::GoOnRails(const CelestialBodyData* initialPlan
     }
     stationaryData = {p, initialPlanet};
     if (!(std::fabs(v.x) < 0.3 && std::fabs(v.y) < 0.3)) {
-        orbits = Orbit::CalculateOrbits(p, v, initialPlanet, world_.globalTime);
+        PutOnConics(p, v, initialPlanet);
         if (!orbits.empty() && std::isfinite(orbits.front().meanMotion)) {
             CheckOrbitArchivments(orbits.front());
             return State::OnRails;
@@ -357,6 +374,7 @@ void VesselFlight::EnterNextOrbit() {
     if (o.orbitType == Orbit::Type::Encounter && o.nextPlanet)
         AddArchivment(Milestone("milestone.entered", o.nextPlanet->bodyName));
     orbits.erase(orbits.begin());
+    conicStart_ = {};
     Orbit::CalculateOrbits(orbits);
     if (orbits.empty()) {
         // A chain that ran out: carry on around the same body from where the conic ended.

@@ -105,8 +105,23 @@ class VesselFlight {
     void ParkUnloaded(const orbits::Double3& position, const orbits::Double3& velocity,
                       const orbits::CelestialBodyData* body);
 
+    // Puts the craft on the conics through this state at the current time, remembering the
+    // state: a conic gives it back only to rounding, and a craft saved the moment it was put on
+    // its conics (a flight loaded and saved again) must write what it was given.
+    void PutOnConics(const orbits::Double3& position, const orbits::Double3& velocity,
+                     const orbits::CelestialBodyData* body);
+    struct ConicStart {
+        bool set = false;
+        double time = 0;
+        orbits::Double3 position, velocity;
+        const orbits::CelestialBodyData* planet = nullptr;
+    };
+    // The state the first conic was built from, while the world's time has not moved on.
+    const ConicStart* AtConicStart() const;
+
     FlightWorld& world_;
     Vessel& vessel_;
+    ConicStart conicStart_;
     std::string vesselName_;
     double noControlShownAt_ = -1e9;
 };

@@ -17,6 +17,7 @@
 #include "platform/physics/world.h"
 #include "saving/game_saving.h"
 #include "saving/kept_records.h"
+#include "saving/saved_origin.h"
 #include "terrain/planet_manager.h"
 
 namespace apo::saving {
@@ -226,6 +227,10 @@ bool GameSaving::LoadGame(const Scene& scene, const GameSave& loadedData) {
         focus = LaunchFocus(*body);
     }
     SwitchTo(scene, body, focus);
+    if (main && UsableSavedOrigin(loadedData.positionOffset, focus)) {
+        world.State().positionOffset = loadedData.positionOffset;
+        if (scene.planets) scene.planets->UpdatePositionOffset(loadedData.positionOffset);
+    }
 
     world.State().velocityOffset = loadedData.velocityOffset;
     world.globalTime = loadedData.globalTime;

@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
+#include "ui/message_placement.h"
 #include "ui/save_menu.h"
 #include "ui/text_wrap.h"
 #include "ui/ui_widgets.h"
@@ -124,12 +125,23 @@ void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
         const float half =
             MsgController::HalfHeight(screen.x) *
             static_cast<float>(1 + std::count(line.text.begin(), line.text.end(), '\n'));
-        if (SaveMenu::main && SaveMenu::main->Open()) {
-            // Above the save or load menu (and the keyboard under it).
-            // When the menu leaves no room (a landscape keyboard), the line waits unseen.
-            line.position.y = SaveMenu::main->PanelTop() + 12 + half;
+        if (const SaveMenu* menu =
+                SaveMenu::main && SaveMenu::main->Open() ? SaveMenu::main : nullptr) {
+            // An open save or load menu keeps its title and entries readable: the line stands
+            // clear of its panel, above or else below it and above the keyboard, drawn over the
+            // menu's dimmed backdrop; with no room for it, it waits until the menu closes.
+            MessagePlacement place;
+            place.screen = screen;
+            place.usualY = line.position.y;
+            place.lineHeight = 2 * half;
+            place.panelMin = menu->PanelMin();
+            place.panelSize = menu->PanelSize();
+            place.floor = menu->KeyboardTop();
             line.position.x = screen.x / 2;
-            if (line.position.y + half > screen.y) line.text.clear();
+            if (const auto y = place.LineY())
+                line.position.y = *y;
+            else
+                line.text.clear();
         }
         if (dialog.Visible()) {
             // Just above the dialog, or under its buttons when there is no room above.

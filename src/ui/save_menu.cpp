@@ -55,8 +55,17 @@ void SaveMenu::RefreshCanLoad() {
 void SaveMenu::Reload() {
     names = list.names ? list.names() : std::vector<std::string>{};
     savedCount_ = int(names.size());
+    const int before = page;
     page = std::clamp(page, 0, PageCount() - 1);
     if (selectedSaveId >= int(names.size())) selectedSaveId = -1;
+    // Icons that no longer have an entry (the list shrank under the menu) are laid out afresh.
+    if (page != before || int(slide_.icons.size()) > int(names.size()) - page * kPerPage)
+        PlaceIcons();
+}
+
+void SaveMenu::PlaceIcons() {
+    const int first = page * kPerPage;
+    slide_ = IconSlide::Placed(std::clamp(int(names.size()) - first, 0, kPerPage), kRows);
 }
 
 int SaveMenu::PageCount() const {
@@ -109,6 +118,7 @@ void SaveMenu::StartLoadProcess() {
     selectedSaveId = -1;
     page = 0;
     Reload();
+    PlaceIcons();
 }
 
 void SaveMenu::CompleteLoadProcess() {
@@ -129,6 +139,8 @@ void SaveMenu::DeleteSelectedQuicksave() {
         if (index >= int(names.size()) || names[std::size_t(index)] != name) return;
         if (list.remove) list.remove(index);
         selectedSaveId = -1;
+        // The icon goes at once; those after it on the page close up over the next frames.
+        slide_.Remove(index - page * kPerPage);
         Reload();
         if (names.empty()) CloseMenus();
     };
@@ -161,11 +173,13 @@ void SaveMenu::CompleteRename() {
 void SaveMenu::NextPage() {
     if (page + 1 < PageCount()) ++page;
     selectedSaveId = -1;
+    PlaceIcons();
 }
 
 void SaveMenu::PreviousPage() {
     if (page > 0) --page;
     selectedSaveId = -1;
+    PlaceIcons();
 }
 
 void SaveMenu::CloseMenus() {
@@ -175,6 +189,12 @@ void SaveMenu::CloseMenus() {
     RefreshCanLoad();
     icons_.clear();
     buttons_.clear();
+    slide_ = {};
+}
+
+float SaveMenu::KeyboardTop() const {
+    const bool naming = mode == Mode::Saving || mode == Mode::Renaming;
+    return naming ? TouchKeyboard::kHeight * TouchKeyboard::KeyScale(screen_, scale_) : 0;
 }
 
 void SaveMenu::CheckKeyboardDone() {
@@ -230,13 +250,13 @@ void SaveMenu::Layout(Vec2 screen, float u) {
     panelMin_ = {cx - panelSize_.x / 2, screen.y / 2 - panelSize_.y / 2};
     const float top = panelMin_.y + panelSize_.y;
     const int first = page * kPerPage;
-    for (int i = first; i < std::min(int(names.size()), first + kPerPage); ++i) {
-        const int slot = i - first;
+    for (std::size_t k = 0; k < slide_.icons.size(); ++k) {
+        if (first + int(k) >= int(names.size())) break;
+        const IconSlide::Icon& at = slide_.icons[k];
         Icon icon;
-        icon.index = i;
+        icon.index = first + int(k);
         icon.size = Vec2{330, 56} * u;
-        const Vec2 centre{cx + (float(slot / kRows) - 0.5f) * 350 * u,
-                          top - 140 * u - 66 * u * float(slot % kRows)};
+        const Vec2 centre{cx + (slide_.gridX + at.x) * u, top - 140 * u + at.y * u};
         icon.min = centre - icon.size * 0.5f;
         icons_.push_back(icon);
     }
@@ -306,6 +326,7 @@ void SaveMenu::Update() {
 void SaveMenu::LateUpdate() {
     CheckKeyboardDone();
     if (!Open()) return;
+    slide_.Step(Time().deltaTime);
     auto* drawList = GetServices().Get<render::DrawList>();
     if (!drawList) return;
     const Vec2 screen = ScreenSize(GetServices());
@@ -325,8 +346,7 @@ void SaveMenu::Draw(render::DrawList& out) const {
     const auto border = render::Color::FromRgb(0x7fb2ff);
     // Everything behind the menu is dimmed and out of reach.
     const bool naming = mode == Mode::Saving || mode == Mode::Renaming;
-    const float keyboardTop =
-        naming ? TouchKeyboard::kHeight * TouchKeyboard::KeyScale(screen_, u) : 0;
+    const float keyboardTop = KeyboardTop();
     DrawPanel(out, {0, keyboardTop}, {screen_.x, screen_.y - keyboardTop},
               render::Color::FromRgb(0x000000, 0.55f), render::Color::FromRgb(0x000000, 0.0f),
               kOrder - 1, 0);

@@ -15,6 +15,7 @@
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/vector.h"
+#include "ui/icon_slide.h"
 
 namespace apo::render {
 class DrawList;
@@ -90,7 +91,7 @@ class SaveMenu : public engine::Behaviour {
     void TryStartLoadProcess();
     void StartLoadProcess();
     void CompleteLoadProcess();
-    // Asks, then deletes the selected entry.
+    // Asks, then deletes the selected entry; the icons after it slide up to close the gap.
     void DeleteSelectedQuicksave();
     void StartRename();
     void CompleteRename();
@@ -104,16 +105,26 @@ class SaveMenu : public engine::Behaviour {
     // The layout for a screen of this size and scale (pixels per interface unit).
     void Layout(Vec2 screen, float scale);
     const std::vector<Icon>& Icons() const { return icons_; }
+    // Where the page's icons stand and whether they are still sliding.
+    const IconSlide& Slide() const { return slide_; }
     const std::vector<MenuButton>& Buttons() const { return buttons_; }
+    // The open menu's panel as last laid out (pixels) and the top of the keyboard under it (0
+    // when the keyboard is not shown): what other interface text must keep clear of.
+    Vec2 PanelMin() const { return panelMin_; }
+    Vec2 PanelSize() const { return panelSize_; }
+    float KeyboardTop() const;
     void Draw(render::DrawList& drawList) const;
 
   private:
     void Reload();
+    // The page's icons in their places, the grid centred.
+    void PlaceIcons();
     void CheckKeyboardDone();
     void CloseKeyboard();
     Vec2 screen_{720, 1280};
     float scale_ = 1;
     std::vector<Icon> icons_;
+    IconSlide slide_;  // icon k of the page shows entry page * kPerPage + k
     std::vector<MenuButton> buttons_;
     Vec2 panelMin_, panelSize_;
     Vec2 touchStart_[5];

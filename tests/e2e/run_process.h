@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,19 @@ struct ProcessOptions {
     double timeoutSeconds = 120;
 };
 
-// Once signalWhenSeen (when not empty) has appeared on standard error, the program gets
-// signalToSend, once: as the desktop does when a window is closed or a session ends.
+// A signal at a chosen moment of a run: once the program's standard error holds the text, it gets
+// the signal that many seconds later. SIGKILL ends the run as a time-out does (timedOut is set);
+// any other signal is sent once and the run goes on to its end (as the desktop does when a window
+// is closed or a session ends).
+struct KillAfter {
+    std::string text;
+    double seconds = 0;
+    int signal = SIGKILL;
+};
+
 inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                                 const ProcessOptions& options = {},
-                                const std::string& signalWhenSeen = "",
-                                int signalToSend = SIGTERM) {
+                                const KillAfter& killAfter = {}) {
     ProcessResult result;
     std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
@@ -89,11 +98,13 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         fcntl(inPipe[1], F_SETFL, O_NONBLOCK);
     }
 
-    const auto deadline =
+    auto deadline =
         std::chrono::steady_clock::now() +
         std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
+    bool killArmed = false;
     bool outOpen = true, errOpen = true;
     bool signalled = false;
+    std::optional<std::chrono::steady_clock::time_point> signalAt;
     char buffer[65536];
     while (outOpen || errOpen) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -121,9 +132,19 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         };
         drain(outIndex, outPipe[0], result.out, outOpen);
         drain(errIndex, errPipe[0], result.err, errOpen);
-        if (!signalled && !signalWhenSeen.empty() &&
-            result.err.find(signalWhenSeen) != std::string::npos) {
-            kill(pid, signalToSend);
+        if (!killArmed && !killAfter.text.empty() &&
+            result.err.find(killAfter.text) != std::string::npos) {
+            killArmed = true;
+            const auto at =
+                std::chrono::steady_clock::now() +
+                std::chrono::microseconds(static_cast<long long>(killAfter.seconds * 1e6));
+            if (killAfter.signal == SIGKILL)
+                deadline = std::min(deadline, at);
+            else
+                signalAt = at;
+        }
+        if (signalAt && !signalled && std::chrono::steady_clock::now() >= *signalAt) {
+            kill(pid, killAfter.signal);
             signalled = true;
         }
         if (inIndex >= 0 && fds[inIndex].revents != 0) {

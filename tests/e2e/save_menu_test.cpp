@@ -57,10 +57,11 @@ std::string Name(int frame, const std::string& name) {
 }
 
 // On the 720 x 1280 portrait screen (origin bottom-left): the Build scene's save and load
-// buttons in the top right row; in the load menu the first icon of a page, the next-page button,
-// the delete button and the dialog's confirm button.
+// buttons in the top right row; in the load menu the first icon of a page (of two columns, and
+// of a single column, which stands centred), the next-page button, the delete button and the
+// dialog's confirm button.
 constexpr int kSaveX = 365, kLoadX = 505, kSaveY = 1220;
-constexpr int kFirstIconX = 185, kFirstIconY = 980;
+constexpr int kFirstIconX = 185, kFirstIconY = 980, kSingleColumnX = 360;
 constexpr int kNextPageX = 600, kPageY = 442;
 constexpr int kLoadSelectedX = 105, kRenameX = 275, kDeleteX = 445, kActionY = 230;
 constexpr int kConfirmX = 450, kConfirmY = 568;
@@ -82,8 +83,8 @@ TEST(SaveMenu, DesignsAreSavedByNameListedOverPagesAndDeletedOnlyWhenConfirmed) 
         }
     }
     std::string script = Tap(5, kSaveX, kSaveY) + Name(10, "Moon base");
-    script +=
-        Tap(30, kLoadX, kSaveY) + Tap(40, kNextPageX, kPageY) + Tap(50, kFirstIconX, kFirstIconY);
+    script += Tap(30, kLoadX, kSaveY) + Tap(40, kNextPageX, kPageY) +
+              Tap(50, kSingleColumnX, kFirstIconY);
     // Delete asks first (pictured at frame 80); the entry goes once the question is confirmed.
     script += Tap(60, kDeleteX, kActionY) + Tap(90, kConfirmX, kConfirmY);
     const auto r = RunGame(dir, script, 110,
@@ -131,9 +132,9 @@ TEST(SaveMenu, FlightsAreSavedFromTheFlightMenuRenamedAndLoadedBack) {
     // The second is renamed (the keyboard opens on its name; " b" is typed after it), then the
     // first is loaded.
     script += Tap(120, kMenuX, kMenuY) + Tap(130, kMenuX, kLoadEntryY) +
-              Tap(140, kFirstIconX, kFirstIconY - 66) + Tap(145, kRenameX, kActionY) +
+              Tap(140, kSingleColumnX, kFirstIconY - 66) + Tap(145, kRenameX, kActionY) +
               Name(150, " b");
-    script += Tap(160, kFirstIconX, kFirstIconY) + Tap(170, kLoadSelectedX, kActionY);
+    script += Tap(160, kSingleColumnX, kFirstIconY) + Tap(170, kLoadSelectedX, kActionY);
     const auto r = RunGame(dir, script, 190, {"--scene", "Build", "--design", designFile});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("message: " +
@@ -150,6 +151,65 @@ TEST(SaveMenu, FlightsAreSavedFromTheFlightMenuRenamedAndLoadedBack) {
     ASSERT_EQ(saves.size(), 2u);
     EXPECT_EQ(saves[0].mainVesselId, 0);
     EXPECT_EQ(saves[0].vessels.size(), 1u);
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Deleting the third of twelve designs: the five below it in the first column slide up one row
+// over about half a second, the second column stays. A headless run draws the same frames every
+// time: a second run gives the same pictures byte for byte.
+TEST(SaveMenu, IconsBelowADeletedOneSlideUpTheSameWayEveryRun) {
+    const fs::path dir = FreshDir("slide");
+    const std::string designFile = std::string(APOAPSIS_CONTENT_DIR) + "/designs/hopper.json";
+    std::string error;
+    auto design = apo::design::BuildSave::Parse(
+        *apo::design::BuildSave::ReadFile(designFile, &error), &error);
+    ASSERT_TRUE(design) << error;
+    // The menu opens at 5, the third icon is chosen at 15, Delete asks at 25 and the answer at
+    // 35 deletes it six frames later (the dialog's buttons act after 0.1 s).
+    const std::string script = Tap(5, kLoadX, kSaveY) + Tap(15, kFirstIconX, kFirstIconY - 132) +
+                               Tap(25, kDeleteX, kActionY) + Tap(35, kConfirmX, kConfirmY);
+    const std::vector<int> frames = {30, 44, 48, 56, 66, 100, 101};
+    auto run = [&](const std::string& tag) {
+        {
+            fs::remove(dir / "data/preferences.db");
+            auto store = apo::prefs::PreferenceStore::Open((dir / "data/preferences.db").string());
+            ASSERT_TRUE(store);
+            for (int i = 0; i < 12; ++i) {
+                design->saveName = "d" + std::to_string(i);
+                apo::design::BuildQuicksaves::AddQuicksave(*store, *design);
+            }
+        }
+        std::vector<std::string> extra = {"--scene", "Build", "--design", designFile};
+        for (int f : frames)
+            extra.insert(extra.end(),
+                         {"--screenshot", std::to_string(f) + ":" +
+                                              (dir / (tag + std::to_string(f) + ".png")).string()});
+        const auto r = RunGame(dir, script, 102, extra);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        auto store = apo::prefs::PreferenceStore::Open((dir / "data/preferences.db").string());
+        ASSERT_TRUE(store);
+        auto saves = apo::design::BuildQuicksaves::LoadBuildQuicksaves(*store).buildSaves;
+        ASSERT_EQ(saves.size(), 11u);
+        EXPECT_EQ(saves[2].saveName, "d3");
+    };
+    run("a");
+    run("b");
+    auto picture = [&](const std::string& tag, int f) {
+        return Bytes(dir / (tag + std::to_string(f) + ".png"));
+    };
+    for (int f : frames) {
+        ASSERT_FALSE(picture("a", f).empty()) << f;
+        EXPECT_EQ(picture("a", f), picture("b", f)) << "frame " << f << " differs between runs";
+    }
+    // Moving while it slides, at rest once the icons are in their rows.
+    for (std::size_t i = 1; i + 2 < frames.size(); ++i)
+        EXPECT_NE(picture("a", frames[i]), picture("a", frames[i + 1])) << frames[i];
+    EXPECT_EQ(picture("a", 100), picture("a", 101));
     if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -41,7 +41,7 @@ TEST_P(WindowClose, TheFlightIsSavedAtThatMoment) {
          script.string(), "--design", std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json"},
         // Sent once the rocket stands on the pad. The first automatic save comes 10 s of game
         // time after the start; the signal arrives at once, well before that.
-        options, "created rocket into new scene", GetParam());
+        options, apo::e2e::KillAfter{"created rocket into new scene", 0, GetParam()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("the window was closed; the flight is saved"), std::string::npos)
         << run.err;
