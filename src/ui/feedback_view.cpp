@@ -97,10 +97,19 @@ void FeedbackView::Update() {
 
 void FeedbackView::LateUpdate() {
     messages.EndOfFrame(Time().deltaTime);
-    auto* list = GetServices().Get<render::DrawList>();
-    if (!list) return;
+    auto* target = GetServices().Get<render::DrawList>();
+    if (!target) return;
+    // On a layer of their own above every scene's interface (heads-up display, save menus).
+    constexpr int kFeedbackLayer = 30;
+    render::DrawList own;
+    render::DrawList* list = &own;
+    struct Flush {
+        render::DrawList& from;
+        render::DrawList& to;
+        ~Flush() { AddOnLayer(from, to, kFeedbackLayer); }
+    } flush{own, *target};
     const Vec2 screen = ScreenSize(GetServices());
-    constexpr int kOrder = 1000;  // above every other interface element
+    constexpr int kOrder = 1000;
 
     if (messages.Visible()) {
         render::Text line;

@@ -34,26 +34,6 @@ render::Text Label(std::string text, Vec2 at, float size, int order) {
     return t;
 }
 
-// Everything of one list added to another on the given layer.
-void AddOnLayer(const render::DrawList& from, render::DrawList& to, int layer) {
-    for (render::Sprite item : from.Sprites()) {
-        item.sorting.layer = layer;
-        to.Add(std::move(item));
-    }
-    for (render::Mesh item : from.Meshes()) {
-        item.sorting.layer = layer;
-        to.Add(std::move(item));
-    }
-    for (render::Line item : from.Lines()) {
-        item.sorting.layer = layer;
-        to.Add(std::move(item));
-    }
-    for (render::Text item : from.Texts()) {
-        item.sorting.layer = layer;
-        to.Add(std::move(item));
-    }
-}
-
 }  // namespace
 
 void SaveMenu::Awake() {

@@ -130,4 +130,23 @@ void ButtonPanel::LateUpdate() {
     }
 }
 
+void AddOnLayer(const render::DrawList& from, render::DrawList& to, int layer) {
+    for (render::Sprite item : from.Sprites()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+    for (render::Mesh item : from.Meshes()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+    for (render::Line item : from.Lines()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+    for (render::Text item : from.Texts()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+}
+
 }  // namespace apo::game

@@ -57,6 +57,9 @@ render::Line ScreenRectOutline(Vec2 min, Vec2 size, render::Color color, float w
 void DrawPanel(render::DrawList& list, Vec2 min, Vec2 size, render::Color fill,
                render::Color border, int order, float borderWidth = 3);
 
+// Everything of one list added to another on the given sorting layer (orders kept).
+void AddOnLayer(const render::DrawList& from, render::DrawList& to, int layer);
+
 // A vertical gradient filling the screen behind everything else.
 void DrawBackdrop(render::DrawList& list, Vec2 screen, render::Color top, render::Color bottom);
 

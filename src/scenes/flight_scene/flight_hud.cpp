@@ -239,12 +239,17 @@ void DrawThrottle(render::DrawList& list, const FlightInput& input, const Contro
             AddRect(list, {min.x + pad, min.y + pad},
                     {size.x - 2 * pad, (size.y - 2 * pad) * level}, fill, 1);
             AddOutline(list, min, size, Color{0.85f, 0.9f, 1, 0.8f}, 2 * input.uiScale, 2);
-            AddText(list,
-                    c.view.hasEngine ? parts::ThrottlePercentText(c.view.throttleRaw)
-                                     : Caption("hud.noEngine"),
-                    {min.x + size.x / 2, min.y + size.y + 8 * input.uiScale}, 28 * input.uiScale,
-                    render::Text::Align::Center, render::Text::VAlign::Bottom,
-                    Color{0.95f, 0.97f, 1, 1});
+            // The percentage sits centred over the slider; the longer "no engine" starts at
+            // its left edge so that it stays on the screen.
+            if (c.view.hasEngine)
+                AddText(list, parts::ThrottlePercentText(c.view.throttleRaw),
+                        {min.x + size.x / 2, min.y + size.y + 8 * input.uiScale},
+                        28 * input.uiScale, render::Text::Align::Center,
+                        render::Text::VAlign::Bottom, Color{0.95f, 0.97f, 1, 1});
+            else
+                AddText(list, Caption("hud.noEngine"), {min.x, min.y + size.y + 8 * input.uiScale},
+                        28 * input.uiScale, render::Text::Align::Left, render::Text::VAlign::Bottom,
+                        Color{0.95f, 0.97f, 1, 1});
         }
 }
 
@@ -320,9 +325,10 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     DrawThrottle(list, input, c, screen);
     if (!c.recoveryPanel.shown) DrawFuel(list, input, c);
     DrawVelocityArrow(list, c, screen, scale);
-    // Under the menu's entries while the menu holds the flight.
+    // Low in the middle, clear of the menu's entries and the controls, while the menu holds
+    // the flight.
     if (c.paused && !(Ref::warning && Ref::warning->Visible()))
-        AddText(list, Caption("hud.paused"), {screen.x / 2, screen.y - 450 * scale}, 34 * scale,
+        AddText(list, Caption("hud.paused"), {screen.x / 2, 330 * scale}, 34 * scale,
                 render::Text::Align::Center, render::Text::VAlign::Middle,
                 Color{1, 0.85f, 0.4f, 1});
     // The faster button's colour says whether warp may start.
