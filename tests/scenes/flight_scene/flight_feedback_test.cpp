@@ -376,6 +376,12 @@ TEST_F(FlightFeedback, TheTutorialEntryAsksBeforeLeavingTheFlight) {
     ASSERT_TRUE(dialog.Visible());
     EXPECT_FALSE(Ref::openTutorial) << "nothing left before the player says so";
     EXPECT_NE(dialog.WarningText().find("\r\n"), std::string::npos) << "the '/' breaks the line";
+    // Escape is the dialog's cancel key; the flight's own Escape (leave) waits while it shows.
+    std::vector<std::string> loads;
+    Ref::sceneLoader = [&loads](std::string_view name) { loads.emplace_back(name); };
+    Key("escape");
+    EXPECT_TRUE(loads.empty()) << loads.front();
+    Ref::sceneLoader = nullptr;
     dialog.Cancel();
     dialog.Update(0.2f);
     EXPECT_FALSE(dialog.Visible());
