@@ -216,10 +216,9 @@ TEST_F(FlightFeedback, OrbitReadoutsHoldInRealTimeUnderWarpAndInTheMoonsSphere) 
     ASSERT_EQ(Main().GetVesselPlanet(), &moon);
     const Elements lunar =
         VisViva(Main().GetGlobalPosition(), Main().GetGlobalVelocity(), moon.mass, moon.radius);
-    if (State().timeWarping) {
-        ASSERT_EQ(Main().state, VesselFlight::State::OnRails);
-        ExpectReadoutMatches(lunar, 1, "Moon, on rails");
-    }
+    ASSERT_TRUE(State().timeWarping) << "the fly-by stays above the Moon's warp height";
+    ASSERT_EQ(Main().state, VesselFlight::State::OnRails);
+    ExpectReadoutMatches(lunar, 1, "Moon, on rails");
     // And in real time around the Moon.
     while (controller->timewarpPhase > 0) controller->DecelerateTime();
     Frames(2);
@@ -228,6 +227,34 @@ TEST_F(FlightFeedback, OrbitReadoutsHoldInRealTimeUnderWarpAndInTheMoonsSphere) 
         VisViva(Main().GetGlobalPosition(), Main().GetGlobalVelocity(), moon.mass, moon.radius);
     ExpectReadoutMatches(lunarNow, 1, "Moon, real time");
     EXPECT_NEAR(lunarNow.periapsis, lunar.periapsis, lunar.periapsis * 1e-3);
+}
+
+TEST_F(FlightFeedback, OrbitReadoutsFollowTheCraftOutOfTheEarthsSphere) {
+    Launch(Design("orbiter"));
+    controller->orbitInfo = true;
+    const orbits::CelestialBodyData& earth = Earth();
+    const orbits::CelestialBodyData* sun = earth.parentBody;
+    ASSERT_NE(sun, nullptr);
+    // Just inside the sphere of influence, flying outwards well above the escape speed there.
+    const double soi = earth.orbitData.SOI;
+    const Double3 out{0.6, 0.8, 0};
+    const double escape = std::sqrt(2 * earth.mass / (soi * 0.97));
+    Place(out * (soi * 0.97), out * (escape + 600) + Double3{-0.8, 0.6, 0} * 200);
+    Frames(2);
+    const parts::OrbitFigures leaving = parts::OrbitFiguresOf(Main(), State().rules);
+    ASSERT_TRUE(leaving.known);
+    EXPECT_TRUE(std::isinf(leaving.apoapsisHeight)) << "an escape has no apoapsis";
+    for (int i = 0; i < 7; ++i) controller->AccelerateTime();
+    ASSERT_TRUE(State().timeWarping);
+    for (int i = 0; i < 20000 && controller->loadedPlanet != sun; ++i) Frames(1);
+    ASSERT_EQ(controller->loadedPlanet, sun) << "never left the Earth's sphere";
+    Frames(3);
+    ASSERT_EQ(Main().GetVesselPlanet(), sun);
+    const Elements solar =
+        VisViva(Main().GetGlobalPosition(), Main().GetGlobalVelocity(), sun->mass, sun->radius);
+    ASSERT_TRUE(State().timeWarping) << "the escape has no stop";
+    ASSERT_EQ(Main().state, VesselFlight::State::OnRails);
+    ExpectReadoutMatches(solar, solar.periapsis * 1e-6 + 1, "around the Sun, on rails");
 }
 
 TEST_F(FlightFeedback, WithoutGravityTheOrbitLinesShowADashNeverNaN) {
