@@ -1,5 +1,7 @@
 // One frame of the flight scene with a 100-part vessel in flight (engine, 98 tanks, pod): the
-// game's own work without drawing, and the same frame drawn by the software renderer.
+// game's own work without drawing, and the same frame drawn by the software renderer. And the
+// same vessel burning on the pad, too heavy to lift off, seen from 150 m: sky, terrain, pad,
+// flame and exhaust splash all on the screen.
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +53,9 @@ struct Scene {
     std::unique_ptr<engine::Engine> engine;
     game::Controller* controller = nullptr;
 
-    explicit Scene(bool draw) {
+    enum class Where { InFlight, BurningOnPad };
+
+    explicit Scene(bool draw, Where where = Where::InFlight) {
         prefs::SetGlobal(prefs::PreferenceStore::InMemory());
         game::Ref::SaveJsonString(TowerDesign(98), saving::SaveKey::ToLaunch);
         engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
@@ -73,6 +77,14 @@ struct Scene {
         engine->LoadNow("Game");
         engine->RunFrame();
         controller = game::FindFlightController(*engine);
+        if (where == Where::BurningOnPad) {
+            controller->SetThrottleLevel(1);
+            controller->ToggleThrottle();
+            controller->ActivateStage();
+            controller->SetCameraDistance(150);
+            for (int i = 0; i < 30; ++i) engine->RunFrame();
+            return;
+        }
         // In flight: 20 km up, moving sideways, gravity off so it stays there.
         controller->State().rules.noGravity = true;
         parts::FlightWorld& world = *controller->World();
@@ -105,5 +117,17 @@ void BM_FlightFrame100PartsDrawn(benchmark::State& state) {
     state.counters["items"] = double(scene.list.Size());
 }
 BENCHMARK(BM_FlightFrame100PartsDrawn)->Unit(benchmark::kMillisecond);
+
+void BM_PadFrameBurningDrawn(benchmark::State& state) {
+    Scene scene(true, Scene::Where::BurningOnPad);
+    for (auto _ : state) {
+        scene.engine->RunFrame();
+        scene.renderer->Draw(scene.list, scene.camera);
+    }
+    state.counters["items"] = double(scene.list.Size());
+    state.counters["height_m"] = scene.controller->State().mainVesselTerrainHeight;
+    state.counters["throttle"] = scene.controller->view.throttleOn ? 1 : 0;
+}
+BENCHMARK(BM_PadFrameBurningDrawn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,18 +27,21 @@ bool HasEngine(const PartGrid& grid) {
     });
 }
 
-LaunchWarningText WarningText(LaunchWarning warning) {
+std::string LaunchConfirmCaption(const texts::MessageTable& table) {
+    return std::string(table.Get("launch.confirm"));
+}
+
+LaunchWarningText WarningText(LaunchWarning warning, const texts::MessageTable& table) {
+    auto text = [&](std::string_view key) { return std::string(table.Get(key)); };
     switch (warning) {
         case LaunchWarning::NoControl:
-            return {"你的火箭没有太空舱，将无法控制", 1200, 175, "取消发射"};
+            return {text("launch.noControl"), 1200, 175, text("launch.noControlCancel")};
         case LaunchWarning::Detached:
-            return {"有零件没有连接到太空舱，发射时会脱落//它们在编辑区中标为红色", 1200, 300,
-                    "取消"};
+            return {text("launch.detached"), 1200, 300, text("launch.cancel")};
         case LaunchWarning::LowThrust:
-            return {"你的引擎不够强大，无法举起火箭//要么使用更强大的发动机，要么减少火箭的质量",
-                    1220, 395, "取消"};
+            return {text("launch.lowThrust"), 1220, 395, text("launch.cancel")};
         case LaunchWarning::NoParachute:
-            return {"你的火箭没有降落伞", 1050, 95, "取消"};
+            return {text("launch.noParachute"), 1050, 95, text("launch.cancel")};
         default:
             return {"", 0, 0, ""};
     }

@@ -2,9 +2,12 @@
 // What the launch button finds wrong with a design, in the order it asks: no parts (nothing
 // happens), no control, parts not joined to the control part (they would fall away on the
 // pad), too little thrust (only when the design has an engine at all: a rover needs none), no
-// parachute. The texts are the warnings' own.
+// parachute. The warnings' texts come from the message table the caller hands in.
 
+#include <string>
 #include <string_view>
+
+#include "texts/message_table.h"
 
 namespace apo::design {
 
@@ -19,14 +22,16 @@ bool HasEngine(const PartGrid& grid);
 bool CannotLiftOff(float thrustToWeight);
 
 struct LaunchWarningText {
-    std::string_view text;
+    std::string text;
     int windowWidth;
     int windowHeight;
-    std::string_view cancelCaption;
+    std::string cancelCaption;
 };
-inline constexpr std::string_view kLaunchConfirmCaption = "发射";
 inline constexpr int kLaunchWarningButtonSize = 275;
+// The caption of the button that launches anyway.
+std::string LaunchConfirmCaption(const texts::MessageTable& table = texts::MessageTable::Default());
 // The text and window of a warning; empty text for NoParts and None.
-LaunchWarningText WarningText(LaunchWarning warning);
+LaunchWarningText WarningText(LaunchWarning warning,
+                              const texts::MessageTable& table = texts::MessageTable::Default());
 
 }  // namespace apo::design

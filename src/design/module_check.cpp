@@ -186,7 +186,7 @@ class Checker {
             if (!Holder(r, "Out", true)) return false;
         } else if (m.type == "ResourceModule") {
             const std::string type = json::GetString(r, "resourceType", "");
-            if (ResourceDisplayName(type).empty())
+            if (ResourceNameKey(type).empty())
                 return Fail("resourceType", "must be Fuel, SolidFuel or Power");
             if (!NumberAtLeast(r, "resourceSpace", 0, true) || !Holder(r, "resourceAmount", true))
                 return false;
@@ -194,7 +194,7 @@ class Checker {
             if (amount < 0 || amount > json::GetFloat(r, "resourceSpace", 0))
                 return Fail("resourceAmount", "must lie between 0 and resourceSpace");
         } else if (m.type == "FlowModule") {
-            if (ResourceDisplayName(json::GetString(r, "resourceType", "")).empty())
+            if (ResourceNameKey(json::GetString(r, "resourceType", "")).empty())
                 return Fail("resourceType", "must be Fuel, SolidFuel or Power");
             const std::string flow = json::GetString(r, "flowType", "");
             if (flow != "Negative" && flow != "Positive")

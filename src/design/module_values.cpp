@@ -58,10 +58,10 @@ std::optional<float> TemplateFloat(const PartData::Template& t, const PartData::
     return field ? TemplateFloat(t, *field) : std::nullopt;
 }
 
-std::string_view ResourceDisplayName(std::string_view type) {
-    if (type == "Fuel") return "燃料";
-    if (type == "SolidFuel") return "固体燃料";
-    if (type == "Power") return "电力";
+std::string_view ResourceNameKey(std::string_view type) {
+    if (type == "Fuel") return "resource.fuel";
+    if (type == "SolidFuel") return "resource.solidFuel";
+    if (type == "Power") return "resource.power";
     return {};
 }
 
@@ -71,32 +71,38 @@ std::string_view ResourceUnit(std::string_view type) {
 }
 
 std::vector<std::string> ModuleDescriptionLines(const PartData::Template& t,
-                                                const PartData::ModuleRecord& m) {
+                                                const PartData::ModuleRecord& m,
+                                                const texts::MessageTable& table) {
     std::vector<std::string> lines;
     if (!ShowsParameters(m)) return lines;
     auto value = [&](std::string_view key) { return TemplateFloat(t, m, key).value_or(0.0f); };
+    auto resourceName = [&](const std::string& type) {
+        const std::string_view key = ResourceNameKey(type);
+        return std::string(key.empty() ? std::string_view(type) : table.Get(key));
+    };
     if (m.type == "ResourceModule") {
         const std::string type = json::GetString(m.record, "resourceType", "Fuel");
-        lines.push_back(std::string(ResourceDisplayName(type)) + ": " +
-                        FloatText(value("resourceSpace")) + std::string(ResourceUnit(type)));
+        lines.push_back(table.Format(
+            "part.resourceAmount",
+            {resourceName(type), FloatText(value("resourceSpace")), ResourceUnit(type)}));
     } else if (m.type == "FlowModule") {
         const std::string type = json::GetString(m.record, "resourceType", "Fuel");
         const bool produces = json::GetString(m.record, "flowType", "Negative") == "Positive";
-        lines.push_back(std::string(ResourceDisplayName(type)) +
-                        (produces ? " 生产: " : "  消耗: ") + FloatText(value("maxFlow")) +
-                        std::string(ResourceUnit(type)));
+        lines.push_back(
+            table.Format(produces ? "part.flowProduces" : "part.flowConsumes",
+                         {resourceName(type), FloatText(value("maxFlow")), ResourceUnit(type)}));
     } else if (m.type == "EngineModule") {
         const float thrust = value("thrust"), consumption = value("consumption");
-        lines.push_back(" 推力: " + FloatText(thrust) + "kN");
+        lines.push_back(table.Format("part.thrust", {FloatText(thrust)}));
         const float isp = consumption > 0 ? thrust / consumption / 9.8f : 0.0f;
-        lines.push_back("Isp (效率): " + std::to_string(int(isp)) + "s");
+        lines.push_back(table.Format("part.isp", {std::to_string(int(isp))}));
     } else if (m.type == "RcsModule") {
         const float thrust = value("thrust"), consumption = value("resourceConsuption");
-        lines.push_back("推力: " + FloatText(thrust) + "kN");
+        lines.push_back(table.Format("part.rcsThrust", {FloatText(thrust)}));
         const float isp = consumption > 0 ? thrust / consumption / 9.8f : 0.0f;
-        lines.push_back("Isp: " + std::to_string(int(isp)) + "s");
+        lines.push_back(table.Format("part.rcsIsp", {std::to_string(int(isp))}));
     } else if (m.type == "TorqueModule") {
-        lines.push_back("扭力: " + FloatText(value("torque")) + " kN");
+        lines.push_back(table.Format("part.torque", {FloatText(value("torque"))}));
     } else if (m.type == "SeparatorModule") {
         float length = 0;
         if (const json::Json* f = Member(m.record, "separationForce");
@@ -104,7 +110,7 @@ std::vector<std::string> ModuleDescriptionLines(const PartData::Template& t,
             const float x = Number((*f)[0]).value_or(0), y = Number((*f)[1]).value_or(0);
             length = std::sqrt(x * x + y * y);
         }
-        lines.push_back("分离力: " + FloatText(length) + "kN");
+        lines.push_back(table.Format("part.separationForce", {FloatText(length)}));
     }
     return lines;
 }

@@ -10,6 +10,7 @@
 
 #include "design/part_data.h"
 #include "platform/json/json.h"
+#include "texts/message_table.h"
 
 namespace apo::design {
 
@@ -18,12 +19,15 @@ std::optional<float> TemplateFloat(const PartData::Template& t, const json::Json
 std::optional<float> TemplateFloat(const PartData::Template& t, const PartData::ModuleRecord& m,
                                    std::string_view key);
 
-// "燃料" / "固体燃料" / "电力" and their units; empty for an unknown name.
-std::string_view ResourceDisplayName(std::string_view resourceType);
+// The message key of a resource's name ("resource.fuel" for "Fuel"); empty for an unknown
+// resource type. The unit of its amounts ("t" for the fuels).
+std::string_view ResourceNameKey(std::string_view resourceType);
 std::string_view ResourceUnit(std::string_view resourceType);
 
+// The lines a module adds to its part's description, in the table's words.
 std::vector<std::string> ModuleDescriptionLines(const PartData::Template& t,
-                                                const PartData::ModuleRecord& m);
+                                                const PartData::ModuleRecord& m,
+                                                const texts::MessageTable& table);
 
 // The module type names the catalogue may use.
 const std::vector<std::string_view>& KnownModuleTypes();

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "design/module_values.h"
+#include "design/part_texts.h"
 
 namespace apo::design {
 
@@ -38,13 +39,13 @@ std::string FloatText(float value) {
     return buffer;
 }
 
-std::string PartData::GetDescriptionRaw() const {
-    std::string text = "质量: " + FloatText(Mass()) + "t/";
+std::string PartData::GetDescriptionRaw(const texts::MessageTable& table) const {
+    std::string text = table.Format("part.mass", {FloatText(Mass())}) + "/";
     if (partTemplate)
         for (const ModuleRecord& module : partTemplate->modules)
-            for (const std::string& line : ModuleDescriptionLines(*partTemplate, module))
+            for (const std::string& line : ModuleDescriptionLines(*partTemplate, module, table))
                 text += line + "/";
-    return text + description;
+    return text + std::string(PartDescription(*this, table));
 }
 
 void PartData::TransferSurfaces() {

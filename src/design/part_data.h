@@ -15,6 +15,7 @@
 #include "design/part_art.h"
 #include "platform/engine/vector.h"
 #include "platform/json/json.h"
+#include "texts/message_table.h"
 
 namespace apo::design {
 
@@ -127,9 +128,11 @@ class PartData {
     bool simX = false;
     std::vector<SnapPoint> snapPoints;
 
-    // "质量: <mass>t/" then every module's description lines each followed by "/", then
-    // description. "/" separates lines and "&" stands for a slash (Utility::SplitLines).
-    std::string GetDescriptionRaw() const;
+    // The mass line ("part.mass") and "/", then every module's description lines each
+    // followed by "/", then the part's description, all in the table's words. "/" separates
+    // lines and "&" stands for a slash (Utility::SplitLines).
+    std::string GetDescriptionRaw(
+        const texts::MessageTable& table = texts::MessageTable::Default()) const;
     // Rebuilds dragSurfaces: one per attachment surface facing away from the pivot, then the
     // free-standing ones in their old order.
     void TransferSurfaces();

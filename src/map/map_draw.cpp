@@ -264,7 +264,7 @@ void MapDrawing::Draw(render::DrawList& list, MapView& v, const MapFrame& frame,
 
     // Labels already placed this frame: a later one that would cover one is left out, so
     // names never pile up (planets come before their moons, inner before outer).
-    std::vector<std::pair<Vec2, Vec2>> labels;
+    std::vector<std::pair<Vec2, Vec2>> labels = keepClear;
     auto freeSpot = [&labels](Vec2 min, Vec2 max) {
         for (const auto& [a, b] : labels)
             if (min.x < b.x && max.x > a.x && min.y < b.y && max.y > a.y) return false;
@@ -329,12 +329,17 @@ void MapDrawing::Draw(render::DrawList& list, MapView& v, const MapFrame& frame,
         const float alpha = v.LabelAlpha(body);
         const float labelY = s.y - std::max(discPx, 4 * uiScale) - 6 * uiScale;
         const float labelW = 26 * uiScale * 0.32f * float(body->bodyName.size() + 2);
+        // A body near a side edge keeps its name wholly on the screen.
+        const float labelH = 31 * uiScale;  // the font's line is a fifth taller than its size
+        const float labelX =
+            screen.x > 2 * labelW ? std::clamp(s.x, labelW, screen.x - labelW) : s.x;
+        const float labelTop = screen.y > 2 * labelH ? std::max(labelY, labelH + 2) : labelY;
         if (alpha > 0.01f &&
-            freeSpot({s.x - labelW, labelY - 26 * uiScale}, {s.x + labelW, labelY})) {
+            freeSpot({labelX - labelW, labelTop - labelH}, {labelX + labelW, labelTop})) {
             render::Text t;
             t.space = render::Space::Screen;
             t.text = v.LabelText(body);
-            t.position = {s.x, labelY, 0};
+            t.position = {labelX, labelTop, 0};
             t.size = 26 * uiScale;
             t.align = render::Text::Align::Center;
             t.valign = render::Text::VAlign::Top;
@@ -347,8 +352,8 @@ void MapDrawing::Draw(render::DrawList& list, MapView& v, const MapFrame& frame,
                 const float h = t.size * 0.32f;
                 const float w = t.size * 0.3f * float(body->bodyName.size()) + h * 1.5f;
                 const float y = t.position.y - t.size * 0.5f;
-                AddPointer(list, {s.x - w, y}, h, t.color);
-                AddPointer(list, {s.x + w, y}, -h, t.color);
+                AddPointer(list, {labelX - w, y}, h, t.color);
+                AddPointer(list, {labelX + w, y}, -h, t.color);
             }
             list.Add(t);
         }

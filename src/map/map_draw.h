@@ -43,6 +43,10 @@ class MapDrawing {
     void Draw(render::DrawList& list, MapView& view, const MapFrame& frame,
               const render::Camera& camera, engine::Vec2 screen) const;
 
+    // Screen boxes (bottom-left, top-right; pixels) the names keep clear of: the scene's own
+    // texts over the map, such as its message line.
+    std::vector<std::pair<engine::Vec2, engine::Vec2>> keepClear;
+
   private:
     struct Disc {
         std::vector<engine::Vec2> ring;  // map units around the centre, counter-clockwise

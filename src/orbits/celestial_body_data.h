@@ -45,6 +45,12 @@ class CelestialBodyData {
         std::string mapMaterial;
         Color terrainColor{1, 1, 1, 1};
         Color mapColor{1, 1, 1, 1};
+        // The ground as seen up close: the surface, the soil a few metres under it and the rock
+        // deeper down. Optional; without them the flight view makes them from terrainColor.
+        bool hasGroundColors = false;
+        Color surfaceColor{1, 1, 1, 1};
+        Color soilColor{1, 1, 1, 1};
+        Color rockColor{1, 1, 1, 1};
     };
 
     struct OrbitData {

@@ -147,6 +147,18 @@ void ReadBody(Reader& in, const Json& o, CelestialBodyData& body, const std::str
     body.terrainData.mapMaterial = in.String(t, "mapMaterial", tw);
     body.terrainData.terrainColor = in.Color(t, "terrainColor", tw, body.terrainData.terrainColor);
     body.terrainData.mapColor = in.Color(t, "mapColor", tw, body.terrainData.mapColor);
+    if (auto g = t.find("groundColors"); g != t.end()) {
+        if (!g->is_object()) {
+            in.Fail(tw, "'groundColors' must be {surface, soil, rock}");
+        } else {
+            auto& ground = body.terrainData;
+            const std::string gw = tw + " groundColors";
+            ground.surfaceColor = in.Color(*g, "surface", gw, ground.terrainColor);
+            ground.soilColor = in.Color(*g, "soil", gw, ground.terrainColor);
+            ground.rockColor = in.Color(*g, "rock", gw, ground.terrainColor);
+            ground.hasGroundColors = true;
+        }
+    }
 
     bool orbits = body.type != CelestialBodyData::Type::Star;
     const Json& d = in.Object(o, "orbitData", where);

@@ -168,6 +168,20 @@ void MainMenu::Layout() {
             b->rect.offset = {(column - 0.5f) * 340, -row * 85};
         }
     }
+    // The message line: between the subtitle and the first button (portrait), or above the
+    // settings' title on the right (landscape), where no other text is.
+    if (MsgController::main) {
+        MsgController& line = *MsgController::main;
+        if (landscape) {
+            line.lineX = screen.x * 0.72f;
+            line.lineY = (screen.y * 0.72f + 92 + screen.y) / 2;
+            line.lineWidth = screen.x * 0.56f - 40;
+        } else {
+            line.lineX = screen.x / 2;
+            line.lineY = screen.y * 0.82f - 28;
+            line.lineWidth = screen.x - 40;
+        }
+    }
 }
 
 void MainMenu::Update() {

@@ -25,6 +25,7 @@ void InstallSharing(engine::Engine& engine) {
         settings.masterInfoUrl = store.GetString("SharingMasterInfoUrl", settings.masterInfoUrl);
         settings.port = store.GetInt("SharingPort", settings.port);
         settings.caFile = store.GetString("SharingCaFile", "");
+        settings.tlsOnThisMachine = store.GetInt("SharingTls", 0) != 0;
         if (auto* dir = engine.GetServices().Get<app::DataDirectory>())
             settings.dataDir = dir->Root();
         log::Info("sharing: master info from ", settings.masterInfoUrl, ", packets on port ",

@@ -116,7 +116,7 @@ std::string Translation::ToJson() const {
     return json::Dump(out, 4);
 }
 
-ZVRT::ZVRT(Language language) {
+ZVRT::ZVRT(Language language) : language_(language) {
     const MessageTable& table = MessageTable::Of(language);
     for (std::string_view key : kKeys)
         fields_.emplace_back(std::string(key),
@@ -135,6 +135,14 @@ std::string ZVRT::Get(std::string_view key) const {
 
 int ZVRT::Generation() {
     return generation;
+}
+
+std::string SharingText(std::string_view key) {
+    return ZVRT::T ? ZVRT::T->Get(key) : ZVRT().Get(key);
+}
+
+const MessageTable& SharingTable() {
+    return ZVRT::T ? MessageTable::Of(ZVRT::T->GetLanguage()) : MessageTable::Default();
 }
 
 void LoadTranslations(const app::DataDirectory& dir, std::string_view language) {

@@ -84,7 +84,19 @@ class ZVRT : public Translation {
     // another table becomes current, for labels that follow the language.
     static std::shared_ptr<ZVRT> T;
     static int Generation();
+
+    // The language whose built-in texts the table started from.
+    Language GetLanguage() const { return language_; }
+
+  private:
+    Language language_;
 };
+
+// The current sharing table's text of a ZVRT key; the default table's before any is current.
+std::string SharingText(std::string_view key);
+// The message table in the current sharing table's language (the default before any is
+// current): the sharing texts that are no ZVRT key format through it.
+const MessageTable& SharingTable();
 
 // A system-language name as the platform names it ("English", "Chinese", ...).
 bool IsSystemLanguageName(std::string_view name);

@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
+#include "ui/save_menu.h"
 #include "ui/text_wrap.h"
 #include "ui/ui_widgets.h"
 
@@ -97,26 +98,43 @@ void FeedbackView::Update() {
 
 void FeedbackView::LateUpdate() {
     messages.EndOfFrame(Time().deltaTime);
-    auto* target = GetServices().Get<render::DrawList>();
-    if (!target) return;
-    // On a layer of their own above every scene's interface (heads-up display, save menus).
-    constexpr int kFeedbackLayer = 30;
-    render::DrawList own;
-    render::DrawList* list = &own;
-    struct Flush {
-        render::DrawList& from;
-        render::DrawList& to;
-        ~Flush() { AddOnLayer(from, to, kFeedbackLayer); }
-    } flush{own, *target};
+    auto* list = GetServices().Get<render::DrawList>();
+    if (!list) return;
     const Vec2 screen = ScreenSize(GetServices());
-    constexpr int kOrder = 1000;
+    // Drawn apart and then moved above every layer a scene draws its interface on, so that
+    // nothing of the scene shows over the dialog.
+    render::DrawList own;
+    Draw(own, screen);
+    AddOnLayer(own, *list, kLayer);
+}
 
+void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
+    auto* list = &out;  // the drawing below adds to it
     if (messages.Visible()) {
         render::Text line;
-        line.text = Wrap(messages.Text(), screen.x - 24, std::clamp(screen.x / 22, 26.0f, 44.0f));
-        line.position = {screen.x / 2, screen.y * 0.78f, 0};
-        line.size = std::clamp(screen.x / 22, 26.0f, 44.0f);
-        line.maxWidth = screen.x - 24;
+        line.text = messages.Text();
+        line.size = MsgController::TextSize(screen.x);
+        line.position = {messages.lineX >= 0 ? messages.lineX : screen.x / 2,
+                         messages.lineY >= 0 ? messages.lineY : screen.y * 0.78f, 0};
+        if (SaveMenu::main && SaveMenu::main->Open()) {
+            // Above the save or load menu (and the keyboard under it).
+            // When the menu leaves no room (a landscape keyboard), the line waits unseen.
+            const float half = MsgController::HalfHeight(screen.x);
+            line.position.y = SaveMenu::main->PanelTop() + 12 + half;
+            line.position.x = screen.x / 2;
+            if (line.position.y + half > screen.y) line.text.clear();
+        }
+        if (dialog.Visible()) {
+            // Just above the dialog, or under its buttons when there is no room above.
+            const float s = Scale(), half = MsgController::HalfHeight(screen.x);
+            const float above = DialogCenter().y + LayOutDialog().panel.y / 2 + 12 * s + half;
+            line.position.y =
+                above + half <= screen.y ? above : ConfirmRect().min.y - 12 * s - half;
+            line.position.x = screen.x / 2;
+        }
+        line.maxWidth =
+            std::min(screen.x - 24, messages.lineWidth >= 0 ? messages.lineWidth : screen.x);
+        line.text = Wrap(line.text, line.maxWidth, line.size);
         line.align = render::Text::Align::Center;
         line.valign = render::Text::VAlign::Middle;
         line.color = render::Color::White().WithAlpha(messages.Alpha());

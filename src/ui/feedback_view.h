@@ -8,6 +8,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/engine/services.h"
 #include "platform/engine/vector.h"
+#include "platform/render/draw_list.h"
 #include "ui/msg_controller.h"
 #include "ui/warning.h"
 
@@ -34,6 +35,9 @@ class FeedbackView : public engine::Behaviour {
     Rect ConfirmRect() const;
     Rect CancelRect() const;
 
+    // The sorting layer of the message line and the dialog: above every scene's interface.
+    static constexpr int kLayer = 100;
+
   private:
     // The dialog as drawn: the question broken into lines that fit the panel, and the panel
     // grown to hold them (pixels).
@@ -44,6 +48,8 @@ class FeedbackView : public engine::Behaviour {
     DialogLayout LayOutDialog() const;
     // The text broken to fit this width at this size; unbroken without a renderer to measure.
     std::string Wrap(std::string_view text, float width, float sizePx) const;
+    static constexpr int kOrder = 1000;  // within the layer
+    void Draw(render::DrawList& out, engine::Vec2 screen) const;
     float Scale() const;
     engine::Vec2 DialogCenter() const;
     int pressed_[5] = {0, 0, 0, 0, 0};  // 1 confirm, 2 cancel

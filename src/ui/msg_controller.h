@@ -2,6 +2,7 @@
 // The transient message line: one text at a time, shown fully for all but its last second and
 // then faded out. A new message replaces the old one at once and gets its full time.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,14 @@ class MsgController {
     float Alpha() const;
 
     void Show(std::string_view msgText, float displayTime);
+
+    // Where the scene wants the line, in screen pixels: the centre of the text and the widest
+    // it may be (it shrinks to fit). Negative: centred at 78% of the height, the screen's width
+    // less a margin. A scene that knows where its own texts are keeps the line clear of them.
+    float lineX = -1, lineY = -1, lineWidth = -1;
+    // The line's text size on a screen this wide, and half the height its line takes.
+    static float TextSize(float screenWidth) { return std::clamp(screenWidth / 22, 26.0f, 44.0f); }
+    static float HalfHeight(float screenWidth) { return TextSize(screenWidth) * 0.7f; }
 
   private:
     std::string text_;

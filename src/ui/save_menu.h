@@ -75,6 +75,8 @@ class SaveMenu : public engine::Behaviour {
     void OnDestroy() override;
 
     bool Open() const { return mode != Mode::Closed; }
+    // The top edge of the open menu's panel, in screen pixels.
+    float PanelTop() const { return panelMin_.y + panelSize_.y; }
     // Something is saved: as of the last open, save, delete or RefreshCanLoad (no reading of
     // the store every frame).
     bool CanLoad() const { return savedCount_ > 0; }

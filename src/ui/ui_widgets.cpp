@@ -41,6 +41,25 @@ void DrawPanel(render::DrawList& list, Vec2 min, Vec2 size, render::Color fill,
     list.Add(ScreenRectOutline(min, size, border, borderWidth, sorting));
 }
 
+void AddOnLayer(const render::DrawList& from, render::DrawList& to, int layer) {
+    for (render::Sprite item : from.Sprites()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+    for (render::Mesh item : from.Meshes()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+    for (render::Line item : from.Lines()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+    for (render::Text item : from.Texts()) {
+        item.sorting.layer = layer;
+        to.Add(std::move(item));
+    }
+}
+
 void DrawBackdrop(render::DrawList& list, Vec2 screen, render::Color top, render::Color bottom) {
     render::Mesh mesh;
     mesh.space = render::Space::Screen;
@@ -127,25 +146,6 @@ void ButtonPanel::LateUpdate() {
         text.color = render::Color::White().WithAlpha(alpha);
         text.sorting.order = sortingOrder + 2;
         list->Add(text);
-    }
-}
-
-void AddOnLayer(const render::DrawList& from, render::DrawList& to, int layer) {
-    for (render::Sprite item : from.Sprites()) {
-        item.sorting.layer = layer;
-        to.Add(std::move(item));
-    }
-    for (render::Mesh item : from.Meshes()) {
-        item.sorting.layer = layer;
-        to.Add(std::move(item));
-    }
-    for (render::Line item : from.Lines()) {
-        item.sorting.layer = layer;
-        to.Add(std::move(item));
-    }
-    for (render::Text item : from.Texts()) {
-        item.sorting.layer = layer;
-        to.Add(std::move(item));
     }
 }
 

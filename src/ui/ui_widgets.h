@@ -57,7 +57,7 @@ render::Line ScreenRectOutline(Vec2 min, Vec2 size, render::Color color, float w
 void DrawPanel(render::DrawList& list, Vec2 min, Vec2 size, render::Color fill,
                render::Color border, int order, float borderWidth = 3);
 
-// Everything of one list added to another on the given sorting layer (orders kept).
+// Everything of one list added to another, moved to the given sorting layer.
 void AddOnLayer(const render::DrawList& from, render::DrawList& to, int layer);
 
 // A vertical gradient filling the screen behind everything else.

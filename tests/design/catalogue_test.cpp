@@ -6,6 +6,7 @@
 #include <set>
 
 #include "design/part_summary.h"
+#include "design/part_texts.h"
 #include "test_catalogue.h"
 
 namespace apo::design {
@@ -59,6 +60,39 @@ TEST(Catalogue, DescriptionLinesComeFromTheModules) {
     ASSERT_TRUE(engine);
     EXPECT_NE(engine->GetDescriptionRaw().find(" 推力: 125kN/Isp (效率): 285s"), std::string::npos)
         << engine->GetDescriptionRaw();
+}
+
+TEST(Catalogue, DescriptionsSpeakTheTablesLanguage) {
+    const auto& en = texts::MessageTable::Of(texts::Language::English);
+    const PartData* tank = Content().Find("TankMedium");
+    ASSERT_TRUE(tank);
+    EXPECT_EQ(tank->GetDescriptionRaw(en), "Mass: 2.35 t/Fuel: 2t/Liquid fuel tank");
+    const PartData* engine = Content().Find("EngineLifter");
+    ASSERT_TRUE(engine);
+    EXPECT_NE(engine->GetDescriptionRaw(en).find("Thrust: 125 kN/Isp (efficiency): 285 s"),
+              std::string::npos)
+        << engine->GetDescriptionRaw(en);
+}
+
+// Every stock part is named in both tables under its asset name, so a design keeps its parts
+// whatever the language; the Chinese words are the catalogue's own.
+TEST(Catalogue, EveryPartHasItsNameAndDescriptionInBothTables) {
+    const auto& zh = texts::MessageTable::Of(texts::Language::Chinese);
+    const auto& en = texts::MessageTable::Of(texts::Language::English);
+    for (const auto& p : Content().parts()) {
+        EXPECT_EQ(PartDisplayName(*p, zh), p->displayName) << p->name;
+        EXPECT_EQ(PartDescription(*p, zh), p->description) << p->name;
+        EXPECT_TRUE(en.Has(PartNameKey(p->name))) << p->name;
+        EXPECT_EQ(en.Has(PartInfoKey(p->name)), !p->description.empty()) << p->name;
+        EXPECT_EQ(zh.Has(PartNameKey(p->name)), en.Has(PartNameKey(p->name))) << p->name;
+    }
+    // A part the tables do not know shows the catalogue's words.
+    PartData added;
+    added.name = "AddedByAMod";
+    added.displayName = "Mod tank";
+    added.description = "From a mod";
+    EXPECT_EQ(PartDisplayName(added, en), "Mod tank");
+    EXPECT_EQ(PartDescription(added, en), "From a mod");
 }
 
 TEST(PartData, DerivedDragSurfacesFaceAwayFromThePivotAndAreStable) {

@@ -13,6 +13,7 @@
 #include "e2e/run_process.h"
 #include "platform/prefs/prefs.h"
 #include "saving/game_quicksaves.h"
+#include "texts/message_table.h"
 
 namespace {
 
@@ -90,7 +91,9 @@ TEST(SaveMenu, DesignsAreSavedByNameListedOverPagesAndDeletedOnlyWhenConfirmed) 
                             "55:" + (dir / "page2.png").string(), "--screenshot",
                             "80:" + (dir / "asking.png").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("message: Design Saved"), std::string::npos) << r.err;
+    const auto& zh = apo::texts::MessageTable::Of(apo::texts::Language::Chinese);
+    EXPECT_NE(r.err.find("message: " + std::string(zh.Get("build.designSaved"))), std::string::npos)
+        << r.err;
     EXPECT_TRUE(fs::exists(dir / "page2.png"));
     auto store = apo::prefs::PreferenceStore::Open((dir / "data/preferences.db").string());
     ASSERT_TRUE(store);
@@ -107,7 +110,10 @@ TEST(SaveMenu, AnEmptyGridIsNotSavedAndSaysWhy) {
     const fs::path dir = FreshDir("empty");
     const auto r = RunGame(dir, Tap(5, kSaveX, kSaveY), 20, {"--scene", "Build"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("message: Cannot save an empty design"), std::string::npos) << r.err;
+    const auto& zh = apo::texts::MessageTable::Of(apo::texts::Language::Chinese);
+    EXPECT_NE(r.err.find("message: " + std::string(zh.Get("build.cannotSaveEmpty"))),
+              std::string::npos)
+        << r.err;
     auto store = apo::prefs::PreferenceStore::Open((dir / "data/preferences.db").string());
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->HasKey("BuildQuicksaves"));

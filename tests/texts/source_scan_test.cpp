@@ -1,6 +1,6 @@
 // No player-facing Chinese text outside the message table: every source line holding a CJK
-// glyph is a comment, a log line (diagnostics, not shown to the player) or in a folder whose
-// texts have not moved into the table yet (the allow-list below, printed when the test runs).
+// glyph is a comment or a log line (diagnostics, not shown to the player). The whole src/ tree
+// is scanned; the allow-list below stays empty and is printed when the test runs.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Folders whose texts still live in their code.
-const std::vector<std::string> kNotYetMoved = {"src/design/", "src/scenes/build_scene/",
-                                               "src/saving/", "src/sharing/"};
+// Folders allowed to keep texts in their code: none.
+const std::vector<std::string> kAllowedInCode = {};
 
 bool HasCjk(const std::string& line) {
     for (std::size_t i = 0; i + 2 < line.size(); ++i) {
@@ -32,9 +31,9 @@ bool HasCjk(const std::string& line) {
 
 TEST(SourceScan, NoChineseTextOutsideTheMessageTable) {
     const fs::path root = APOAPSIS_SOURCE_DIR;
-    std::cout << "not yet moved into the table:";
-    for (const std::string& f : kNotYetMoved) std::cout << " " << f;
-    std::cout << "\n";
+    std::cout << "allowed to keep texts outside the table:";
+    for (const std::string& f : kAllowedInCode) std::cout << " " << f;
+    std::cout << (kAllowedInCode.empty() ? " (none)\n" : "\n");
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
         const std::string ext = entry.path().extension().string();
@@ -42,7 +41,7 @@ TEST(SourceScan, NoChineseTextOutsideTheMessageTable) {
         const std::string rel = fs::relative(entry.path(), root).generic_string();
         if (rel.rfind("src/texts/", 0) == 0) continue;
         bool allowed = false;
-        for (const std::string& f : kNotYetMoved) allowed = allowed || rel.rfind(f, 0) == 0;
+        for (const std::string& f : kAllowedInCode) allowed = allowed || rel.rfind(f, 0) == 0;
         if (allowed) continue;
         std::ifstream in(entry.path());
         std::string line;

@@ -15,7 +15,28 @@ constexpr float kMaxTextPixels = 4096;
 GeometryBatch::Point P(Vec2 position, SDL_Color color, Vec2 uv) {
     return {position, color, uv};
 }
+// The screen bounds of a box given relative to anchor, turned about it.
+ScreenBox TurnedBox(Vec2 anchor, Vec2 lo, Vec2 hi, float rotation) {
+    if (rotation == 0) return {anchor + lo, anchor + hi};
+    const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    ScreenBox box{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+    for (Vec2 c : corners) {
+        const Vec2 p = anchor + engine::Rotate(c, rotation);
+        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+    }
+    return box;
+}
+
 }  // namespace
+
+void Renderer::Impl::CollectPanel(ScreenBox box, float alpha) {
+    DrawnBoxes::Item item;
+    item.kind = DrawnBoxes::Item::Kind::Panel;
+    item.box = box;
+    item.alpha = alpha;
+    boxes->items.push_back(std::move(item));
+}
 
 bool Renderer::Impl::UprightRect(SDL_Texture* tex, const GeometryBatch::Point* p, SDL_Color color) {
     // Corners bottom-left, bottom-right, top-right, top-left, not turned and not mirrored.
@@ -46,6 +67,68 @@ bool Renderer::Impl::UprightRect(SDL_Texture* tex, const GeometryBatch::Point* p
     return true;
 }
 
+bool Renderer::Impl::UprightQuadMesh(const Mesh& m, const std::vector<GeometryBatch::Point>& p) {
+    // Four corners split into two triangles along a diagonal, upright on the screen, untextured.
+    if (m.texture != 0 || p.size() != 4 || m.indices.size() != 6) return false;
+    const float minX =
+        std::min({p[0].position.x, p[1].position.x, p[2].position.x, p[3].position.x});
+    const float maxX =
+        std::max({p[0].position.x, p[1].position.x, p[2].position.x, p[3].position.x});
+    const float minY =
+        std::min({p[0].position.y, p[1].position.y, p[2].position.y, p[3].position.y});
+    const float maxY =
+        std::max({p[0].position.y, p[1].position.y, p[2].position.y, p[3].position.y});
+    if (!(maxX > minX && maxY > minY)) return false;
+    constexpr float kSnap = 1e-3f;
+    int corner[4] = {-1, -1, -1, -1};  // vertex at bottom-left, bottom-right, top-right, top-left
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 q = p[i].position;
+        const bool left = std::fabs(q.x - minX) < kSnap, right = std::fabs(q.x - maxX) < kSnap;
+        const bool bottom = std::fabs(q.y - minY) < kSnap, top = std::fabs(q.y - maxY) < kSnap;
+        if (left == right || bottom == top) return false;
+        int& slot = corner[bottom ? (left ? 0 : 1) : (right ? 2 : 3)];
+        if (slot >= 0) return false;
+        slot = i;
+    }
+    // The two triangles must share a diagonal and together use all four corners.
+    const int* idx = m.indices.data();
+    auto shared = [&](int a, int b) {
+        int count = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 3; j < 6; ++j)
+                if (idx[i] == idx[j] && (idx[i] == a || idx[i] == b)) ++count;
+        return count == 2;
+    };
+    const bool diagonal = shared(corner[0], corner[2]) || shared(corner[1], corner[3]);
+    bool used[4] = {false, false, false, false};
+    for (int i = 0; i < 6; ++i) used[idx[i]] = true;
+    if (!diagonal || !(used[0] && used[1] && used[2] && used[3])) return false;
+    for (int i = 0; i < 3; ++i)
+        if (idx[i] == idx[(i + 1) % 3] || idx[3 + i] == idx[3 + (i + 1) % 3]) return false;
+
+    auto same = [](SDL_Color a, SDL_Color b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    const SDL_Color bl = p[corner[0]].color, br = p[corner[1]].color, tr = p[corner[2]].color,
+                    tl = p[corner[3]].color;
+    const Vec2 lo{minX, minY}, hi{maxX, maxY};
+    if (same(bl, br) && same(br, tr) && same(tr, tl)) {
+        batch.GradientRect(lo, hi, bl, bl, true);  // one strip: a single fill
+        return true;
+    }
+    // Strips pay a fill call each: only worth it where they are long.
+    constexpr float kMinStripPixels = 128;
+    if (same(bl, br) && same(tl, tr) && hi.x - lo.x >= kMinStripPixels) {
+        batch.GradientRect(lo, hi, bl, tl, true);
+        return true;
+    }
+    if (same(bl, tl) && same(br, tr) && hi.y - lo.y >= kMinStripPixels) {
+        batch.GradientRect(lo, hi, bl, br, false);
+        return true;
+    }
+    return false;
+}
+
 void Renderer::Impl::SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2 hi, Vec2 uvLo,
                                 Vec2 uvHi, SDL_Color color) {
     const Vec2 local[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
@@ -74,6 +157,10 @@ void Renderer::Impl::DrawSprite(const Sprite& s) {
 
     const Vec2 lo{-s.pivot.x * s.size.x, -s.pivot.y * s.size.y};
     const Vec2 hi = lo + s.size;
+    // Plain upright screen rectangles are the panels and buttons texts sit on.
+    if (boxes && s.space == Space::Screen && tex == nullptr && s.rotation == 0 && s.size.x > 0 &&
+        s.size.y > 0)
+        CollectPanel({s.position.XY() + lo, s.position.XY() + hi}, s.color.a);
     float u0 = s.uvMin.x, u1 = s.uvMax.x;
     // v runs down the image: the sprite's top edge shows uvMin.y.
     float vBottom = s.uvMax.y, vTop = s.uvMin.y;
@@ -106,6 +193,23 @@ void Renderer::Impl::DrawSprite(const Sprite& s) {
     }
 }
 
+void Renderer::Impl::CollectQuad(const Mesh& m, const std::vector<GeometryBatch::Point>& points) {
+    // Only a quad with a vertex on each corner of its bounds is a rectangle.
+    ScreenBox box{points[0].position, points[0].position};
+    for (const auto& p : points) {
+        box.min = {std::min(box.min.x, p.position.x), std::min(box.min.y, p.position.y)};
+        box.max = {std::max(box.max.x, p.position.x), std::max(box.max.y, p.position.y)};
+    }
+    float alpha = 1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec2 p = points[i].position;
+        if ((p.x != box.min.x && p.x != box.max.x) || (p.y != box.min.y && p.y != box.max.y))
+            return;
+        alpha = std::min(alpha, m.vertices[i].color.a * m.tint.a);
+    }
+    if (!box.Empty()) CollectPanel(box, alpha);
+}
+
 void Renderer::Impl::DrawMesh(const Mesh& m) {
     const std::size_t n = m.vertices.size();
     if (n > kMaxMeshVertices || (m.indices.empty() && n % 3 != 0) || m.indices.size() % 3 != 0 ||
@@ -131,6 +235,12 @@ void Renderer::Impl::DrawMesh(const Mesh& m) {
             valid[i] = 1;
         }
     }
+    if (boxes && m.space == Space::Screen && tex == nullptr && n == 4 &&
+        std::find(valid.begin(), valid.end(), 0) == valid.end())
+        CollectQuad(m, points);
+    if (options.fastFills && n == 4 && valid[0] && valid[1] && valid[2] && valid[3] &&
+        UprightQuadMesh(m, points))
+        return;
     auto tri = [&](std::size_t a, std::size_t b, std::size_t c) {
         if (valid[a] && valid[b] && valid[c]) batch.Triangle(tex, points[a], points[b], points[c]);
     };
@@ -263,6 +373,14 @@ void Renderer::Impl::DrawText(const Text& t) {
     }
     if (upright) top = std::round(top);
 
+    DrawnBoxes::Item collected;
+    if (boxes) {
+        collected.kind = DrawnBoxes::Item::Kind::Text;
+        collected.lineHeight = m.height;
+        collected.alpha = t.color.a;
+        collected.world = t.space == Space::World;
+        collected.text = t.text;
+    }
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const std::u32string& line = lines[li];
         std::vector<const GlyphAtlas::Glyph*> glyphs;
@@ -287,6 +405,11 @@ void Renderer::Impl::DrawText(const Text& t) {
         }
         if (upright) x = std::round(x);
         const float lineTop = top - li * lineStep;
+        if (boxes) {
+            if (width > 0)
+                collected.lines.push_back(
+                    TurnedBox(anchor, {x, lineTop - m.height}, {x + width, lineTop}, rotation));
+        }
         for (const GlyphAtlas::Glyph* g : glyphs) {
             if (g == nullptr) continue;
             if (g->page != nullptr) {
@@ -313,6 +436,11 @@ void Renderer::Impl::DrawText(const Text& t) {
             }
             x += g->advance * m.scale;
         }
+    }
+    if (boxes && !collected.lines.empty()) {
+        collected.box = collected.lines.front();
+        for (const ScreenBox& b : collected.lines) collected.box = collected.box.Union(b);
+        boxes->items.push_back(std::move(collected));
     }
 }
 

@@ -17,16 +17,24 @@ GeometryBatch::Point Lerp(const GeometryBatch::Point& p, const GeometryBatch::Po
             p.uv + (q.uv - p.uv) * t};
 }
 
+// A fixed order of two points, by position.
+bool FirstOf(const GeometryBatch::Point& p, const GeometryBatch::Point& q) {
+    if (p.position.x != q.position.x) return p.position.x < q.position.x;
+    return p.position.y < q.position.y;
+}
+
 }  // namespace
 
-void GeometryBatch::Begin(SDL_Renderer* renderer, float width, float height) {
+void GeometryBatch::Begin(SDL_Renderer* renderer, float width, float height, bool fastFills) {
     renderer_ = renderer;
+    fastFills_ = fastFills;
     width_ = width;
     height_ = height;
     // The software rasteriser walks (and clears a buffer of) a triangle's whole bounding box, so
     // anything reaching past the output is cut to it, give or take a pixel.
     guard_ = 1;
     texture_ = nullptr;
+    opaque_ = false;
     vertices_.clear();
     triangles_ = 0;
 }
@@ -41,9 +49,12 @@ void GeometryBatch::Triangle(SDL_Texture* texture, const Point& a, const Point& 
     const float minY = std::min({a.position.y, b.position.y, c.position.y});
     const float maxY = std::max({a.position.y, b.position.y, c.position.y});
     if (!(maxX >= 0 && minX <= width_ && maxY >= 0 && minY <= height_)) return;  // off, or NaN
-    if (texture != texture_) {
+    const bool opaque = fastFills_ && texture == nullptr && a.color.a == 255 && b.color.a == 255 &&
+                        c.color.a == 255;
+    if (texture != texture_ || opaque != opaque_) {
         Flush();
         texture_ = texture;
+        opaque_ = opaque;
     }
     if (minX < -guard_ || minY < -guard_ || maxX > width_ + guard_ || maxY > height_ + guard_) {
         Clipped(a, b, c);
@@ -84,7 +95,11 @@ void GeometryBatch::Clipped(const Point& a, const Point& b, const Point& c) {
             const Point& q = poly[(i + 1) % poly.size()];
             const float dp = dist(p), dq = dist(q);
             if (dp >= 0) next.push_back(p);
-            if ((dp >= 0) != (dq >= 0)) next.push_back(Lerp(p, q, dp / (dp - dq)));
+            // The cut is worked out from the same end whichever triangle the edge belongs to,
+            // so two triangles sharing an edge get the very same point and no crack opens.
+            if ((dp >= 0) != (dq >= 0))
+                next.push_back(FirstOf(p, q) ? Lerp(p, q, dp / (dp - dq))
+                                             : Lerp(q, p, dq / (dq - dp)));
         }
         poly.swap(next);
     }
@@ -104,7 +119,10 @@ void GeometryBatch::Rect(SDL_Texture* texture, const SDL_Rect* src, engine::Vec2
     const SDL_FRect dst{lo.x, height_ - hi.y, hi.x - lo.x, hi.y - lo.y};
     if (texture == nullptr) {
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        const bool opaque = fastFills_ && color.a == 255;
+        if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRectF(renderer_, &dst);
+        if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     } else {
         SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(texture, color.a);
@@ -115,10 +133,81 @@ void GeometryBatch::Rect(SDL_Texture* texture, const SDL_Rect* src, engine::Vec2
     ++triangles_;
 }
 
+void GeometryBatch::GradientRect(engine::Vec2 lo, engine::Vec2 hi, SDL_Color from, SDL_Color to,
+                                 bool vertical) {
+    if (!(hi.x >= 0 && lo.x <= width_ && hi.y >= 0 && lo.y <= height_)) return;
+    if (renderer_ == nullptr) return;
+    Flush();
+    // What the triangle path would hand SDL: corners beyond the guard band moved onto it, with
+    // the colour there (see Clipped).
+    auto mix = [](SDL_Color p, SDL_Color q, float t) {
+        auto m = [t](Uint8 a, Uint8 b) {
+            return static_cast<Uint8>(std::lround(a + (static_cast<float>(b) - a) * t));
+        };
+        return SDL_Color{m(p.r, q.r), m(p.g, q.g), m(p.b, q.b), m(p.a, q.a)};
+    };
+    const float loBand = -guard_, hiX = width_ + guard_, hiY = height_ + guard_;
+    const float along0 = vertical ? lo.y : lo.x, along1 = vertical ? hi.y : hi.x;
+    const float limit = vertical ? hiY : hiX;
+    SDL_Color c0 = from, c1 = to;
+    if (along0 < loBand) c0 = mix(from, to, (along0 - loBand) / (along0 - along1));
+    if (along1 > limit) c1 = mix(to, from, (limit - along1) / (limit - along1 - (limit - along0)));
+    lo = {std::max(lo.x, loBand), std::max(lo.y, loBand)};
+    hi = {std::min(hi.x, hiX), std::min(hi.y, hiY)};
+    // The pixels SDL's rasteriser then covers: it drops the fraction of each corner (in its own
+    // coordinates, y down) and fills from the first corner up to the second, colours weighted at
+    // the pixel centres, the fraction dropped.
+    const double xs = std::floor(lo.x), xe = std::floor(hi.x);
+    const double ys = std::floor(height_ - hi.y), ye = std::floor(height_ - lo.y);  // y down
+    auto screen = [](double v, float size) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(size)));
+    };
+    const int x0 = screen(xs, width_), x1 = screen(xe, width_);
+    const int top = screen(ys, height_), bottom = screen(ye, height_);
+    if (x0 >= x1 || top >= bottom) return;
+    const bool opaque = c0.a == 255 && c1.a == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    // Strips run along the changing axis: rows from the top (y down), or columns from the left.
+    const int begin = vertical ? top : x0, end = vertical ? bottom : x1;
+    // In whole numbers, as SDL weighs: strip i's centre sits at (2i + 1 - 2 first) / 2 (last -
+    // first) of the way from c0 (at first) to c1 (at last).
+    const long long first = static_cast<long long>(vertical ? ye : xs);
+    const long long last = static_cast<long long>(vertical ? ys : xe);
+    const long long span = 2 * (last - first);
+    auto colourAt = [&](int i) {
+        const long long along =
+            std::clamp(2 * (i - first) + 1, std::min(0LL, span), std::max(0LL, span));
+        auto weigh = [&](Uint8 a, Uint8 b) {
+            if (span == 0) return a;
+            // Both weights keep the sign of span: the quotient is the floor of the mix.
+            return static_cast<Uint8>((a * (span - along) + b * along) / span);
+        };
+        return SDL_Color{weigh(c0.r, c1.r), weigh(c0.g, c1.g), weigh(c0.b, c1.b),
+                         weigh(c0.a, c1.a)};
+    };
+    auto same = [](SDL_Color a, SDL_Color b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    for (int i = begin; i < end;) {
+        const SDL_Color c = colourAt(i);
+        int j = i + 1;
+        while (j < end && same(colourAt(j), c)) ++j;
+        const SDL_Rect r =
+            vertical ? SDL_Rect{x0, i, x1 - x0, j - i} : SDL_Rect{i, top, j - i, bottom - top};
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer_, &r);
+        i = j;
+    }
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++triangles_;
+}
+
 void GeometryBatch::Flush() {
     if (!vertices_.empty() && renderer_ != nullptr) {
+        if (opaque_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer_, texture_, vertices_.data(),
                            static_cast<int>(vertices_.size()), nullptr, 0);
+        if (opaque_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
     vertices_.clear();
 }

@@ -2,7 +2,10 @@
 // Internal: collects triangles in output pixels (origin bottom-left, y up) and hands them to
 // SDL_RenderGeometry, one call per run of the same texture. Triangles reaching outside the output
 // are clipped to it first: the software rasteriser works in fixed point and spends time on the
-// whole bounding box of what it is given, on screen or not.
+// whole bounding box of what it is given, on screen or not. Untextured triangles and rectangles
+// whose colours are all opaque are drawn without blending: the pixels are the same (blending at
+// full alpha copies the colour), but SDL's software rasteriser then writes them in place instead
+// of through a scratch picture blended over the whole bounding box.
 
 #include <SDL.h>
 
@@ -31,7 +34,8 @@ class GeometryBatch {
         engine::Vec2 uv;
     };
 
-    void Begin(SDL_Renderer* renderer, float width, float height);
+    // fastFills: opaque untextured shapes without blending (see above).
+    void Begin(SDL_Renderer* renderer, float width, float height, bool fastFills = true);
     void Triangle(SDL_Texture* texture, const Point& a, const Point& b, const Point& c);
     void Quad(SDL_Texture* texture, const Point& a, const Point& b, const Point& c,
               const Point& d);  // a b c d around the quad
@@ -40,6 +44,12 @@ class GeometryBatch {
     // faster than its triangle rasteriser; order with the triangles is kept.
     void Rect(SDL_Texture* texture, const SDL_Rect* src, engine::Vec2 lo, engine::Vec2 hi,
               SDL_Color color);
+    // An upright rectangle whose colour changes only along one axis (along y when vertical), from
+    // colour `from` at lo to `to` at hi: drawn as strips of one colour each, one fill per run of
+    // equal colour, at the colour of the strip's pixel centres. Far cheaper than the rasteriser's
+    // per-pixel colour interpolation for large areas.
+    void GradientRect(engine::Vec2 lo, engine::Vec2 hi, SDL_Color from, SDL_Color to,
+                      bool vertical);
     void Flush();
     long long TrianglesDrawn() const { return triangles_; }
 
@@ -49,6 +59,8 @@ class GeometryBatch {
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    bool opaque_ = false;  // the current run is untextured and fully opaque
+    bool fastFills_ = true;
     float width_ = 0, height_ = 0;
     float guard_ = 0;
     std::vector<SDL_Vertex> vertices_;

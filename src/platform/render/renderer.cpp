@@ -45,6 +45,17 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, const Options& op
         return nullptr;
     }
     impl->Started();
+    {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(impl->sdl, &info);
+        log::Info("drawing with SDL's ", info.name ? info.name : "unknown", " renderer",
+                  impl->software ? " (software)" : " (accelerated)");
+    }
+    // The software renderer draws into the window's surface: a kept picture in its format is
+    // drawn by the same blitters.
+    if (impl->software)
+        if (SDL_Surface* shown = SDL_GetWindowSurface(window))
+            impl->outputFormat = shown->format->format;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -66,6 +77,7 @@ std::unique_ptr<Renderer> Renderer::Offscreen(int width, int height, const Optio
         return nullptr;
     }
     impl->Started();
+    impl->outputFormat = impl->surface->format->format;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -176,16 +188,56 @@ void Renderer::FreeTexture(TextureId texture) {
     impl_->textures.erase(it);
 }
 
+void Renderer::Impl::DrawItems(const DrawList& list, const std::vector<DrawList::Item>& ordered,
+                               std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        const DrawList::Item& item = ordered[i];
+        switch (item.kind) {
+            case DrawList::Item::Kind::Sprite:
+                DrawSprite(list.Sprites()[item.index]);
+                break;
+            case DrawList::Item::Kind::Mesh:
+                DrawMesh(list.Meshes()[item.index]);
+                break;
+            case DrawList::Item::Kind::Line:
+                DrawLine(list.Lines()[item.index]);
+                break;
+            case DrawList::Item::Kind::Text:
+                DrawText(list.Texts()[item.index]);
+                break;
+        }
+    }
+    itemsDrawn += to - from;
+}
+
+bool Renderer::Impl::EnsureCacheTexture(int w, int h) {
+    if (cacheTexture != nullptr && cacheW == w && cacheH == h) return true;
+    if (cacheTexture != nullptr) SDL_DestroyTexture(cacheTexture);
+    cacheTexture = SDL_CreateTexture(sdl, outputFormat, SDL_TEXTUREACCESS_TARGET, w, h);
+    cacheW = w;
+    cacheH = h;
+    if (cacheTexture == nullptr) {
+        log::Warning("cannot keep the unchanged part of frames (", SDL_GetError(),
+                     "); drawing every item");
+        options.reuseUnchanged = false;
+        return false;
+    }
+    // Copied over the output as it is: the clear colour and everything drawn on it included.
+    SDL_SetTextureBlendMode(cacheTexture, SDL_BLENDMODE_NONE);
+    return true;
+}
+
 void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target) {
     Impl& r = *impl_;
     SDL_Texture* targetTexture = nullptr;
     if (target != 0) {
-        const Impl::Texture* t = r.Find(target);
-        if (t == nullptr || !t->target) {
+        auto it = r.textures.find(target);
+        if (it == r.textures.end() || !it->second.target) {
             log::Error("texture ", target, " is not a render target; nothing drawn");
             return;
         }
-        targetTexture = t->texture;
+        targetTexture = it->second.texture;
+        ++it->second.version;
     }
     SDL_SetRenderTarget(r.sdl, targetTexture);
     int w = 0, h = 0;
@@ -194,30 +246,63 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
     r.outH = static_cast<float>(h);
     r.camera = camera;
     r.camera.viewport = {r.outW, r.outH};
-    r.batch.Begin(r.sdl, r.outW, r.outH);
     r.badItems = 0;
-
-    const Color c = r.options.clearColor;
-    SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-    SDL_RenderClear(r.sdl);
-
-    for (const DrawList::Item& item : list.Ordered()) {
-        switch (item.kind) {
-            case DrawList::Item::Kind::Sprite:
-                r.DrawSprite(list.Sprites()[item.index]);
-                break;
-            case DrawList::Item::Kind::Mesh:
-                r.DrawMesh(list.Meshes()[item.index]);
-                break;
-            case DrawList::Item::Kind::Line:
-                r.DrawLine(list.Lines()[item.index]);
-                break;
-            case DrawList::Item::Kind::Text:
-                r.DrawText(list.Texts()[item.index]);
-                break;
-        }
+    r.boxes = targetTexture == nullptr ? r.boxesWanted : nullptr;
+    if (r.boxes) {
+        r.boxes->Clear();
+        r.boxes->screen = {r.outW, r.outH};
     }
-    r.batch.Flush();
+    r.itemsDrawn = 0;
+    const std::vector<DrawList::Item> ordered = list.Ordered();
+
+    FrameCache::Plan plan;  // by default: clear and draw everything
+    // Collecting boxes needs every item drawn.
+    if (targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr) {
+        auto versionOf = [&r](TextureId id) -> std::uint64_t {
+            const Impl::Texture* t = r.Find(id);
+            return t ? t->version : ~std::uint64_t{0};
+        };
+        const std::uint64_t sizeKey =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w)) << 32) |
+            static_cast<std::uint32_t>(h);
+        // Only a software output keeps its pixels after being shown.
+        plan = r.cache.Decide(FrameCache::Fingerprints(list, ordered, r.camera, versionOf), sizeKey,
+                              r.software && r.outputKept);
+    }
+    r.outputKept = false;
+    if (plan.skipAll) {
+        r.badItems = r.lastBadItems;
+    } else {
+        const Color c = r.options.clearColor;
+        if (plan.rebuild > plan.reuse) {
+            if (r.EnsureCacheTexture(w, h) && SDL_SetRenderTarget(r.sdl, r.cacheTexture) == 0) {
+                r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills);
+                SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+                SDL_RenderClear(r.sdl);
+                r.DrawItems(list, ordered, 0, plan.rebuild);
+                r.batch.Flush();
+                r.cache.Rebuilt(plan.rebuild);
+                r.cachedBadItems = r.badItems;
+                plan.reuse = plan.rebuild;
+            } else {
+                r.cache.Drop();
+                plan.reuse = 0;
+            }
+            SDL_SetRenderTarget(r.sdl, nullptr);
+        }
+        r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills);
+        if (plan.reuse > 0 && r.cacheTexture != nullptr) {
+            SDL_RenderCopy(r.sdl, r.cacheTexture, nullptr, nullptr);
+            r.badItems = r.cachedBadItems;
+        } else {
+            plan.reuse = 0;
+            SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+            SDL_RenderClear(r.sdl);
+        }
+        r.DrawItems(list, ordered, plan.reuse, ordered.size());
+        r.batch.Flush();
+    }
+    if (targetTexture == nullptr) r.outputKept = true;
     // Said once, and again only when the count changes or every few hundred frames.
     ++r.framesSinceBadLog;
     if (r.badItems > 0 && (r.badItems != r.lastBadItems || r.framesSinceBadLog >= 600)) {
@@ -304,8 +389,25 @@ Vec2 Renderer::MeasureText(std::string_view utf8, float sizePx, float lineSpacin
     return {widest, (lines - 1) * m.lineSkip * lineSpacing + m.height};
 }
 
+void Renderer::CollectBoxes(DrawnBoxes* into) {
+    impl_->boxesWanted = into;
+}
+
 bool Renderer::FontLoaded() const {
     return impl_->atlas->Loaded();
+}
+
+std::string Renderer::RendererName() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(impl_->sdl, &info) == 0 && info.name ? info.name : "";
+}
+
+bool Renderer::Software() const {
+    return impl_->software;
+}
+
+std::size_t Renderer::ItemsDrawnLastFrame() const {
+    return impl_->itemsDrawn;
 }
 
 }  // namespace apo::render

@@ -12,6 +12,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/color.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/drawn_boxes.h"
 
 namespace apo::render {
 
@@ -24,6 +25,14 @@ class Renderer {
         int fontFace = 0;
         bool software = true;  // the software renderer: slower, bit-identical output
         Color clearColor = Color::Black();
+        // Frames drawn into the output keep a picture of their leading items that did not
+        // change and redraw only from the first one that did; off, every item is drawn every
+        // frame. The pixels are the same either way.
+        bool reuseUnchanged = true;
+        // Opaque shapes drawn without blending and upright four-corner meshes drawn by fills;
+        // off, every shape goes through the triangle rasteriser blended. Pictures agree to one
+        // or two colour levels in gradients.
+        bool fastFills = true;
     };
 
     // Draws into an existing window (an SDL_Window*, passed by the application layer).
@@ -58,6 +67,15 @@ class Renderer {
     float Advance(char32_t codepoint, float sizePx);
     Vec2 MeasureText(std::string_view utf8, float sizePx, float lineSpacing = 1);
     bool FontLoaded() const;
+
+    // From the next Draw into the window on, each such Draw replaces the contents of `into` with
+    // the boxes of what it drew; nullptr stops. Draws into textures are never collected.
+    void CollectBoxes(DrawnBoxes* into);
+    // Which SDL renderer draws ("software", "opengl", ...) and whether it is the software one.
+    std::string RendererName() const;
+    bool Software() const;
+    // Items drawn by the last Draw, not counting those shown from the kept picture.
+    std::size_t ItemsDrawnLastFrame() const;
 
     struct Impl;
 

@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "platform/render/frame_cache.h"
 #include "platform/render/geometry_batch.h"
 #include "platform/render/glyph_atlas.h"
 #include "platform/render/renderer.h"
@@ -21,6 +23,7 @@ struct Renderer::Impl {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         bool target = false;
+        std::uint64_t version = 0;  // render targets: counts the draws into it
     };
 
     SDL_Surface* surface = nullptr;  // offscreen output
@@ -36,9 +39,20 @@ struct Renderer::Impl {
     int badItems = 0;
     int lastBadItems = 0;
     int framesSinceBadLog = 0;
+    DrawnBoxes* boxesWanted = nullptr;  // set by CollectBoxes
+    DrawnBoxes* boxes = nullptr;        // this Draw's collection, when wanted and on the window
+    // The picture of the unchanged leading items (see FrameCache), in the output's format.
+    Uint32 outputFormat = SDL_PIXELFORMAT_ARGB8888;
+    FrameCache cache;
+    SDL_Texture* cacheTexture = nullptr;
+    int cacheW = 0, cacheH = 0;
+    int cachedBadItems = 0;
+    bool outputKept = false;  // the output still shows the last frame drawn into it
+    std::size_t itemsDrawn = 0;
 
     ~Impl() {
         atlas.reset();
+        if (cacheTexture) SDL_DestroyTexture(cacheTexture);
         for (auto& [id, t] : textures) SDL_DestroyTexture(t.texture);
         if (sdl) SDL_DestroyRenderer(sdl);
         if (surface) SDL_FreeSurface(surface);
@@ -84,10 +98,16 @@ struct Renderer::Impl {
         return IsFinite(s);
     }
 
+    void DrawItems(const DrawList& list, const std::vector<DrawList::Item>& ordered,
+                   std::size_t from, std::size_t to);
+    bool EnsureCacheTexture(int w, int h);
     void DrawSprite(const Sprite& s);
     void DrawMesh(const Mesh& m);
     void DrawLine(const Line& l);
     void DrawText(const Text& t);
+    void CollectPanel(ScreenBox box, float alpha);
+    void CollectQuad(const Mesh& m, const std::vector<GeometryBatch::Point>& points);
+    bool UprightQuadMesh(const Mesh& m, const std::vector<GeometryBatch::Point>& points);
     bool UprightRect(SDL_Texture* tex, const GeometryBatch::Point* p, SDL_Color color);
     void SpriteQuad(const Sprite& s, SDL_Texture* tex, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,
                     SDL_Color color);

@@ -7,6 +7,7 @@
 #include "design/part_catalogue.h"
 #include "design/part_data.h"
 #include "design/utility.h"
+#include "game/language.h"
 #include "game/ref.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
@@ -24,8 +25,6 @@ Vec2 Lerp(Vec2 a, Vec2 b, float t) {
 bool QuarterTurnsEven(int rotation) {
     return rotation % 180 == 0;
 }
-
-constexpr std::string_view kExitText = "你确定要离开?/所有未保存的构建进度都将丢失";
 
 }  // namespace
 
@@ -45,12 +44,13 @@ Build::Build(const PartCatalogue& partDatabase_, Settings settings_)
     pickGrid.height = std::max(settings.pickHeight, 1);
     camera.position = settings.camPosExtended;
     camera.viewport = screenSize;
-    dragAndDropInstruction.text = "从左上角的零件栏拖出零件";
+    exitButton = game::Caption("build.exit");
+    dragAndDropInstruction.text = game::Caption("build.dragHint");
     dragAndDropInstruction.reaction = [this] {
         dragAndDropInstruction.visible = false;
         buildInstruction.visible = true;
     };
-    buildInstruction.text = "把零件拖到一起，它们会自动吸附";
+    buildInstruction.text = game::Caption("build.snapHint");
     buildInstruction.reaction = [this] { buildInstruction.visible = false; };
     main = this;
 }
@@ -534,7 +534,7 @@ void Build::ShowWarning(std::string_view text, float width, float height, std::s
         return;
     }
     warning->ShowWarning(
-        Utility::SplitLines(text), {width, height}, kLaunchConfirmCaption,
+        Utility::SplitLines(text), {width, height}, LaunchConfirmCaption(game::Texts()),
         [] {
             if (Build::main) Build::main->GoForLaunch();
         },
@@ -548,7 +548,7 @@ void Build::TryLaunch() {
         GoForLaunch();
         return;
     }
-    const LaunchWarningText t = WarningText(check);
+    const LaunchWarningText t = WarningText(check, game::Texts());
     ShowWarning(t.text, static_cast<float>(t.windowWidth), static_cast<float>(t.windowHeight),
                 t.cancelCaption);
 }
@@ -571,11 +571,12 @@ void Build::AskExit() {
         return;
     }
     warning->ShowWarning(
-        Utility::SplitLines(kExitText), {1200, 265}, "离开",
+        Utility::SplitLines(game::Caption("build.exitAsk")), {1200, 265},
+        game::Caption("build.exitConfirm"),
         [] {
             if (Build::main) Build::main->Exit();
         },
-        "取消", nullptr, 160);
+        game::Caption("build.cancel"), nullptr, 160);
 }
 
 bool Build::ExitResumesFlight() {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/build_save.h"
 #include "design/holding_part.h"
@@ -76,10 +77,12 @@ class Build : public game::TouchReceiver {
     float roundStrength = 1;
     Settings settings;
     std::array<std::optional<HoldingPart>, game::Touch::kFingers> holdingParts;
-    std::string exitButton = "离开";
+    std::string exitButton;  // "Exit", or "Resume" when leaving returns to the flight
     DescriptionPanel description;
     bool zoomButtonsShown = true;
     CustomEvent dragAndDropInstruction, buildInstruction;
+    // The stage readout's lines, set by the scene (StageReadout); empty shows nothing.
+    std::vector<std::string> stageReadout;
     // The main camera of the scene (Ref::cam points here while the scene runs).
     render::Camera camera;
 

@@ -2,6 +2,7 @@
 
 #include "design/build_save.h"
 #include "design/utility.h"
+#include "game/language.h"
 #include "game/ref.h"
 #include "platform/prefs/prefs.h"
 #include "scenes/build_scene/build.h"
@@ -20,13 +21,13 @@ game::SaveMenu::List BuildSaveList(Build& build) {
         return names;
     };
     list.cannotSave = [b]() -> std::string {
-        if (!b->buildGrid.HasAnyParts()) return "Cannot save an empty design: place a part first";
+        if (!b->buildGrid.HasAnyParts()) return game::Caption("build.cannotSaveEmpty");
         return {};
     };
     list.save = [b](const std::string& name) {
         BuildQuicksaves::AddQuicksave(prefs::Global(),
                                       BuildSave(name, b->camera.position, b->buildGrid.parts, 0));
-        game::MsgController::ShowMsg("Design Saved");
+        game::MsgController::ShowMsg(game::Caption("build.designSaved"));
     };
     list.load = [b](int index) {
         auto saves = BuildQuicksaves::LoadBuildQuicksaves(prefs::Global()).buildSaves;
@@ -41,10 +42,9 @@ game::SaveMenu::List BuildSaveList(Build& build) {
         const std::string text = prefs::Global().GetString(kBuildQuicksavesKey, "");
         if (text.empty()) return {};
         auto stored = BuildQuicksaves::Parse(text, nullptr);
-        if (!stored) return "The saved designs cannot be read; they are kept as they are";
+        if (!stored) return game::Caption("build.designsUnreadable");
         if (stored->skipped == 0) return {};
-        return std::to_string(stored->skipped) +
-               " saved designs cannot be read (saved by a newer game?); they are kept";
+        return game::Texts().Format("build.designsSkipped", {std::to_string(stored->skipped)});
     };
     return list;
 }
@@ -52,7 +52,8 @@ game::SaveMenu::List BuildSaveList(Build& build) {
 std::vector<game::InputController::BoxCollider> BuildSaveButtons(Build& build) {
     Build* b = &build;
     std::vector<game::InputController::BoxCollider> boxes;
-    auto add = [&](const char* name, const char* caption, float x, std::function<void()> action) {
+    auto add = [&](const char* name, const std::string& caption, float x,
+                   std::function<void()> action) {
         game::InputController::BoxCollider box;
         box.name = name;
         box.caption = caption;
@@ -62,18 +63,19 @@ std::vector<game::InputController::BoxCollider> BuildSaveButtons(Build& build) {
         box.onClick = std::move(action);
         boxes.push_back(std::move(box));
     };
-    add("Save Button", "保存", -355, [] {
+    add("Save Button", game::Caption("build.save"), -355, [] {
         if (game::SaveMenu::main) game::SaveMenu::main->StartSaveProcess();
     });
-    add("Load Button", "读取", -215, [] {
+    add("Load Button", game::Caption("build.load"), -215, [] {
         if (game::SaveMenu::main) game::SaveMenu::main->TryStartLoadProcess();
     });
-    add("Clear Button", "清空", -75, [b] {
+    add("Clear Button", game::Caption("build.clear"), -75, [b] {
         if (!b->buildGrid.HasAnyParts()) return;
         if (!game::Ref::warning) return b->ClearBuildSpace();
         game::Ref::warning->ShowWarning(
-            Utility::SplitLines("清空网格?/未保存的设计将会丢失"), {1000, 265}, "清空",
-            [b] { b->ClearBuildSpace(); }, "取消", nullptr, 240);
+            Utility::SplitLines(game::Caption("build.clearAsk")), {1000, 265},
+            game::Caption("build.clearConfirm"), [b] { b->ClearBuildSpace(); },
+            game::Caption("build.cancel"), nullptr, 240);
     });
     return boxes;
 }

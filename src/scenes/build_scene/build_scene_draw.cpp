@@ -9,6 +9,8 @@
 
 #include "design/part_connections.h"
 #include "design/part_data.h"
+#include "design/part_texts.h"
+#include "game/language.h"
 #include "scenes/build_scene/build.h"
 #include "ui/input_controller.h"
 #include "ui/part_drawing.h"
@@ -290,10 +292,10 @@ void DrawPicker(render::DrawList& list, const Build& b) {
         // The part's name along the bottom of its cell, on a dark strip over the icon.
         WorldRect(list, corner + Vec2{icon.column + 0.05f, -icon.row - 0.95f}, {0.9f, 0.19f}, z,
                   Color::FromRgb(0x0e1a2c, 0.8f), kLayerPicker, 199);
+        const std::string_view name = PartDisplayName(*icon.partData, game::Texts());
         render::Text t;
         t.space = render::Space::World;
-        t.text =
-            icon.partData->displayName.empty() ? icon.partData->name : icon.partData->displayName;
+        t.text = name.empty() ? icon.partData->name : std::string(name);
         t.position = {corner.x + icon.column + 0.5f, corner.y - icon.row - 0.93f, z};
         t.size = 0.13f;
         t.color = Color::FromRgb(0xffe9a8);
@@ -381,7 +383,46 @@ void DrawHints(render::DrawList& list, const Build& b, float scale) {
     const Vec2 screen = b.screenSize;
     // Low on the screen, clear of the picker and the description panel.
     const Vec2 at{screen.x * 0.62f, 170 * scale};
-    ScreenText(list, hint->text, at, 30 * scale, Color::FromRgb(0xffe9a8), 14);
+    render::Text t;
+    t.space = render::Space::Screen;
+    t.text = hint->text;
+    t.position = {at.x, at.y, 0};
+    t.size = 30 * scale;
+    t.color = Color::FromRgb(0xffe9a8);
+    t.align = render::Text::Align::Center;
+    t.valign = render::Text::VAlign::Middle;
+    // Longer wordings shrink to stay on screen.
+    t.maxWidth = 2 * std::min(at.x, screen.x - at.x) - 24 * scale;
+    t.sorting = {kLayerHud, 14};
+    list.Add(t);
+}
+
+// The stage readout: one line per stage, the last stage on top as the rocket is stacked, the
+// total below, on a dark panel low on the left above the hints.
+void DrawStageReadout(render::DrawList& list, const Build& b, float scale) {
+    if (b.stageReadout.empty()) return;
+    const float lineHeight = 30 * scale;
+    const float textSize = 24 * scale;
+    const float width = std::min(440 * scale, b.screenSize.x * 0.6f);
+    const float height = lineHeight * static_cast<float>(b.stageReadout.size()) + 12 * scale;
+    const Vec2 min{12 * scale, 196 * scale};
+    ScreenRect(list, min, {width, height}, Color::FromRgb(0x0e1a2c, 0.8f),
+               Color::FromRgb(0x7fb2ff, 0.6f), 8, 2 * scale);
+    for (std::size_t i = 0; i < b.stageReadout.size(); ++i) {
+        const bool total = i + 1 == b.stageReadout.size();
+        render::Text t;
+        t.space = render::Space::Screen;
+        t.text = b.stageReadout[i];
+        t.position = {min.x + 12 * scale,
+                      min.y + height - 6 * scale - lineHeight * (static_cast<float>(i) + 0.5f), 0};
+        t.size = textSize;
+        t.color = total ? Color::FromRgb(0xffd27f) : Color::FromRgb(0xd5e3f5);
+        t.align = render::Text::Align::Left;
+        t.valign = render::Text::VAlign::Middle;
+        t.maxWidth = width - 24 * scale;
+        t.sorting = {kLayerHud, 9};
+        list.Add(t);
+    }
 }
 
 }  // namespace
@@ -398,6 +439,7 @@ void DrawBuildScene(render::DrawList& list, const Build& b, const game::InputCon
     DrawControls(list, b, input, now);
     DrawDescription(list, b, scale);
     DrawHints(list, b, scale);
+    DrawStageReadout(list, b, scale);
 }
 
 }  // namespace apo::design

@@ -1,8 +1,12 @@
 #include "scenes/build_scene/build_scene_view.h"
 
+#include <algorithm>
+
 #include "design/build_save.h"
+#include "game/language.h"
 #include "game/ref.h"
 #include "game/settings.h"
+#include "parts/flight_modules.h"
 #include "platform/app/application.h"
 #include "platform/app/run_options.h"
 #include "platform/engine/node.h"
@@ -36,14 +40,17 @@ engine::Vec2 ScreenOf(engine::Services& services) {
     return {720, 1280};
 }
 
-std::unique_ptr<PartCatalogue> LoadCatalogue(engine::Services& services) {
-    std::string contentDir;
-    if (auto* options = services.Get<app::RunOptions>()) contentDir = options->contentDir;
+std::string ContentDir(engine::Services& services) {
+    auto* options = services.Get<app::RunOptions>();
+    return options ? options->contentDir : std::string();
+}
+
+std::unique_ptr<PartCatalogue> LoadCatalogue(const std::string& contentDir) {
     std::string error;
     auto catalogue = PartCatalogue::LoadContent(contentDir, &error);
     if (catalogue) return catalogue;
     log::Error("build: the part catalogue cannot be used: ", error);
-    game::MsgController::ShowMsg("零件目录无法读取");
+    game::MsgController::ShowMsg(game::Caption("build.catalogueUnreadable"));
     return PartCatalogue::FromJson(json::Json{{"parts", json::Json::array()}}, "empty", &error);
 }
 
@@ -60,11 +67,11 @@ std::vector<Box> BuildSceneView::Controls(Build& build) {
     };
     const Row row[] = {
         {"Exit Button", build.exitButton, [b] { b->ExitBuildScene(); }},
-        {"Undo Button", "撤销", [b] { b->Undo(); }},
-        {"Rotate Button", "旋转", [b] { b->Rotate90(); }},
-        {"Flip X Button", "左右翻转", [b] { b->FlipX(); }},
-        {"Flip Y Button", "上下翻转", [b] { b->FlipY(); }},
-        {"Launch Button", "发射", [b] { b->Launch(); }},
+        {"Undo Button", game::Caption("build.undo"), [b] { b->Undo(); }},
+        {"Rotate Button", game::Caption("build.rotate"), [b] { b->Rotate90(); }},
+        {"Flip X Button", game::Caption("build.flipX"), [b] { b->FlipX(); }},
+        {"Flip Y Button", game::Caption("build.flipY"), [b] { b->FlipY(); }},
+        {"Launch Button", game::Caption("build.launch"), [b] { b->Launch(); }},
     };
     const int count = static_cast<int>(std::size(row));
     for (int i = 0; i < count; ++i) {
@@ -96,8 +103,17 @@ std::vector<Box> BuildSceneView::Controls(Build& build) {
 
 void BuildSceneView::Start() {
     engine::Services& services = GetServices();
-    catalogue_ = LoadCatalogue(services);
-    build_ = std::make_unique<Build>(*catalogue_);
+    const std::string contentDir = ContentDir(services);
+    parts::RegisterFlightModules();
+    database_ = std::make_unique<parts::PartDatabase>(LoadCatalogue(contentDir));
+    const PartCatalogue& catalogue = *database_->Catalogue();
+    std::string error;
+    system_ = orbits::SolarSystem::LoadFile(orbits::SolarSystem::FilePath(contentDir), &error);
+    if (system_)
+        readout_ = std::make_unique<StageReadout>(*database_, *system_, orbits::kHomeBodyName);
+    else
+        log::Warning("build: no stage readout without the solar system: ", error);
+    build_ = std::make_unique<Build>(catalogue);
     Build& b = *build_;
     b.screenSize = ScreenOf(services);
     b.camera.viewport = b.screenSize;
@@ -108,7 +124,7 @@ void BuildSceneView::Start() {
     // Clicks of the grid and the picker sound through the router (silent until it has a source).
     b.buildGrid.onClickSound = [this](float volume) { input_.PlayClickSound(volume); };
     b.pickGrid.clickSound = [this](float volume) { input_.PlayClickSound(volume); };
-    b.pickGrid.pickList = PickPartGrid::DefaultLists(*catalogue_);
+    b.pickGrid.pickList = PickPartGrid::DefaultLists(catalogue);
     b.pickGrid.MakeTabButtons();
 
     input_.thisScene = game::SceneType::Build;
@@ -127,12 +143,12 @@ void BuildSceneView::Start() {
     }
     // Scene start: camera, exit caption, icons, a design to edit again, first-use hint.
     b.camera.position = b.settings.camPosExtended;
-    if (Build::ExitResumesFlight()) b.exitButton = "Resume";
+    if (Build::ExitResumesFlight()) b.exitButton = game::Caption("build.resume");
     input_.uIColliders = {{"Build", Controls(b)}, {"Saves", BuildSaveButtons(b)}};
     if (game::SaveMenu::main) {
         game::SaveMenu::main->list = BuildSaveList(b);
-        game::SaveMenu::main->saveTitle = "保存设计";
-        game::SaveMenu::main->loadTitle = "读取设计";
+        game::SaveMenu::main->saveTitle = game::Caption("build.saveTitle");
+        game::SaveMenu::main->loadTitle = game::Caption("build.loadTitle");
         game::SaveMenu::main->RefreshCanLoad();
     }
     if (game::TouchKeyboard::main) game::TouchKeyboard::main->Attach(input_);
@@ -166,7 +182,7 @@ void BuildSceneView::OpenRequestedDesign() {
         return;
     }
     log::Error("build: the design ", path, " cannot be opened: ", error);
-    game::MsgController::ShowMsg("无法打开设计文件");
+    game::MsgController::ShowMsg(game::Caption("build.designUnreadable"));
 }
 
 void BuildSceneView::Update() {
@@ -200,6 +216,12 @@ void BuildSceneView::LateUpdate() {
             if (input->GetKeyDown("s")) b.FlipX();
             if (input->GetKeyDown("d")) b.FlipY();
         }
+    }
+    const bool holding = std::any_of(b.holdingParts.begin(), b.holdingParts.end(),
+                                     [](const auto& h) { return h.has_value(); });
+    if (readout_ && !holding) {
+        readout_->Update(b.buildGrid);
+        b.stageReadout = readout_->Lines(game::Texts());
     }
     b.camera.viewport = b.screenSize;
     if (auto* camera = GetServices().Get<render::Camera>()) *camera = b.camera;

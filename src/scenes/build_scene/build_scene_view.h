@@ -1,12 +1,16 @@
 #pragma once
-// The behaviour that runs the Build scene: it owns the catalogue, the build controller and the
-// touch router, lays out the controls for the screen, and fills the frame's draw list.
+// The behaviour that runs the Build scene: it owns the catalogue (as the flight's part
+// database), the solar system, the build controller, the stage readout and the touch router,
+// lays out the controls for the screen, and fills the frame's draw list.
 
 #include <memory>
 
 #include "design/part_catalogue.h"
+#include "orbits/solar_system.h"
+#include "parts/part_database.h"
 #include "platform/engine/behaviour.h"
 #include "scenes/build_scene/build.h"
+#include "scenes/build_scene/stage_readout.h"
 #include "ui/input_controller.h"
 
 namespace apo::design {
@@ -27,7 +31,9 @@ class BuildSceneView : public engine::Behaviour {
   private:
     void OpenRequestedDesign();
 
-    std::unique_ptr<PartCatalogue> catalogue_;
+    std::unique_ptr<parts::PartDatabase> database_;
+    std::unique_ptr<orbits::SolarSystem> system_;
+    std::unique_ptr<StageReadout> readout_;
     std::unique_ptr<Build> build_;
     game::InputController input_;
 };

@@ -1,7 +1,9 @@
 #include "scenes/build_scene/description_panel.h"
 
 #include "design/part_data.h"
+#include "design/part_texts.h"
 #include "design/utility.h"
+#include "game/language.h"
 
 namespace apo::design {
 
@@ -11,8 +13,8 @@ engine::Vec2 DescriptionPanel::BackgroundSize(std::string_view descriptionRaw) {
 }
 
 void DescriptionPanel::Load(const PartData& partData) {
-    const std::string raw = partData.GetDescriptionRaw();
-    partName = partData.displayName;
+    const std::string raw = partData.GetDescriptionRaw(game::Texts());
+    partName = std::string(PartDisplayName(partData, game::Texts()));
     partDescription = Utility::SplitLines(raw);
     backgroundSize = BackgroundSize(raw);
 }

@@ -6,6 +6,7 @@
 #include "design/part_catalogue.h"
 #include "design/part_data.h"
 #include "design/utility.h"
+#include "game/language.h"
 #include "platform/log/log.h"
 
 namespace apo::design {
@@ -127,17 +128,17 @@ std::optional<HoldingPart> PickPartGrid::TryTakePart(Vec2 mousePos, Vec2 /*mouse
 namespace {
 
 struct Tab {
-    const char* caption;
+    const char* captionKey;
     std::vector<std::string_view> kinds;
 };
 
 // Which kinds go on which tab, in display order.
 const std::vector<Tab>& Tabs() {
     static const std::vector<Tab> tabs = {
-        {"指令", {"pod", "probe", "parachute", "docking-port", "reaction-wheel"}},
-        {"燃料", {"tank", "battery", "generator"}},
-        {"引擎", {"engine", "booster", "rcs"}},
-        {"结构",
+        {"build.tabCommand", {"pod", "probe", "parachute", "docking-port", "reaction-wheel"}},
+        {"build.tabFuel", {"tank", "battery", "generator"}},
+        {"build.tabEngines", {"engine", "booster", "rcs"}},
+        {"build.tabStructure",
          {"separator", "side-separator", "fairing", "nose-cone", "structural", "leg", "wheel"}},
     };
     return tabs;
@@ -149,7 +150,7 @@ std::vector<PickPartGrid::PickList> PickPartGrid::DefaultLists(const PartCatalog
     std::vector<PickList> lists;
     std::vector<const PartData*> placed;
     for (const Tab& tab : Tabs()) {
-        PickList list{tab.caption, {}};
+        PickList list{game::Caption(tab.captionKey), {}};
         for (std::string_view kind : tab.kinds)
             for (const auto& d : catalogue.parts())
                 if (!d->hidden && d->kind == kind) {
@@ -159,7 +160,7 @@ std::vector<PickPartGrid::PickList> PickPartGrid::DefaultLists(const PartCatalog
         if (!list.parts.empty()) lists.push_back(std::move(list));
     }
     // A kind no tab names still gets offered.
-    PickList rest{"其他", {}};
+    PickList rest{game::Caption("build.tabOther"), {}};
     for (const auto& d : catalogue.parts())
         if (!d->hidden && std::find(placed.begin(), placed.end(), d.get()) == placed.end())
             rest.parts.push_back(d.get());

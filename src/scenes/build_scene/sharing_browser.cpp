@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "game/language.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
@@ -10,6 +11,7 @@
 #include "scenes/build_scene/build_scene_view.h"
 #include "scenes/build_scene/design_preview.h"
 #include "sharing/client/game_tracker.h"
+#include "texts/translation.h"
 #include "ui/interface_sound.h"
 #include "ui/msg_controller.h"
 #include "ui/touch_keyboard.h"
@@ -27,8 +29,8 @@ constexpr const char* kMenuCover = "Sharing Menu";
 constexpr int kLayer = 6;  // above the picker
 constexpr size_t kMaxDesignBytes = 512 * 1024;
 
-sharing::ZVRT& T() {
-    return sharing::ZVRT::T();
+std::string T(std::string_view key) {
+    return texts::SharingText(key);
 }
 
 void Show(const std::string& text) {
@@ -43,7 +45,8 @@ bool UsableId(const std::string& id) {
 
 void Text(render::DrawList& list, const std::string& text, Vec2 at, float size, Color color,
           int order, render::Text::Align align = render::Text::Align::Center,
-          render::Text::VAlign valign = render::Text::VAlign::Middle, int layer = kLayer) {
+          render::Text::VAlign valign = render::Text::VAlign::Middle, int layer = kLayer,
+          float maxWidth = 0) {
     render::Text t;
     t.space = render::Space::Screen;
     t.text = text;
@@ -52,6 +55,7 @@ void Text(render::DrawList& list, const std::string& text, Vec2 at, float size, 
     t.color = color;
     t.align = align;
     t.valign = valign;
+    t.maxWidth = maxWidth;
     t.sorting = {layer, order};
     list.Add(t);
 }
@@ -89,7 +93,7 @@ void Sharing::Start() {
     group.grupName = "Sharing";
     game::InputController::BoxCollider share;
     share.name = kShareButton;
-    share.caption = "分享";
+    share.caption = game::Caption("share.button");
     share.anchor = {1, 1};
     // Under the clear button, at the end of the save, load and clear row.
     share.offset = {-75, -160};
@@ -129,7 +133,7 @@ void Sharing::PreCheck(std::function<void()> next) {
             next();
             return;
         }
-        Show(T().Sharing_No_Server);
+        Show(T("Sharing_No_Server"));
         CloseDownloadMenu();
         tracker->DropConnection();
     }));
@@ -164,7 +168,7 @@ void Sharing::Upload() {
         game::TouchKeyboard::main ? game::TouchKeyboard::main->GetText("") : uploadTitle;
     if (title.empty()) return;
     tracker->CheckConnection(Guarded([this, tracker, title] {
-        if (!tracker->client()) return Show(T().Sharing_No_Server);
+        if (!tracker->client()) return Show(T("Sharing_No_Server"));
         auto request = std::make_shared<sharing::UploadRocketRequest>();
         request->toUpload.Title = title;
         request->toUpload.Description = "Uploaded before descriptions where supported.";
@@ -176,7 +180,7 @@ void Sharing::Upload() {
             if (p.Success) {
                 log::Info("sharing: uploaded");
                 CloseUpload();
-                Show(T().Sharing_Upload_Success);
+                Show(T("Sharing_Upload_Success"));
                 return;
             }
             log::Warning("sharing: upload failed: ", p.Error);
@@ -184,7 +188,7 @@ void Sharing::Upload() {
             if (error && error->Task == sharing::kUploadLimitTask)
                 Show(sharing::ShowableServerText(p.Error));
             else
-                Show(T().Sharing_Upload_Failed);
+                Show(T("Sharing_Upload_Failed"));
         });
     }));
 }
@@ -363,7 +367,7 @@ RocketPost* Sharing::GetPost(const std::string& ID) {
 void Sharing::Vote(int tabIndex, bool up) {
     PreCheck([this, tabIndex, up] {
         bool& flag = up ? Upvoting : Downvoting;
-        if (flag) return Show(T().Sharing_Wait_Request);
+        if (flag) return Show(T("Sharing_Wait_Request"));
         auto it = pages.find(tabIndex);
         if (it == pages.end()) return;  // the design has not arrived
         GameTracker* tracker = GameTracker::Tracker;
@@ -380,11 +384,11 @@ void Sharing::Vote(int tabIndex, bool up) {
             const auto* answer = p.As<sharing::VoteResponse>();
             if (!p.Success || !answer) {
                 log::Warning("sharing: vote on ", id, " failed: ", p.Error);
-                return Show(T().Sharing_Vote_Failed);
+                return Show(T("Sharing_Vote_Failed"));
             }
             const bool placed = answer->Action == sharing::kVotePlaced;
             log::Info("sharing: vote ", placed ? "placed" : "revoked", " on ", id);
-            Show(placed ? T().Sharing_Vote_Placed : T().Sharing_Vote_Revoked);
+            Show(placed ? T("Sharing_Vote_Placed") : T("Sharing_Vote_Revoked"));
             ReloadPage(Guarded([this, id] {
                 if (RocketPost* post = GetPost(id)) post->PlayAnimation();
             }));
@@ -408,7 +412,7 @@ void Sharing::Download(int tabIndex) {
         std::string error;
         if (!view_->GetBuild()->LoadSaveText(it->second.JSON, &error)) {
             log::Warning("sharing: the design ", it->second.ID, " cannot be loaded: ", error);
-            Show("无法打开设计文件");
+            Show(game::Caption("build.designUnreadable"));
             return;
         }
         CloseDownloadMenu();
@@ -418,7 +422,7 @@ void Sharing::Download(int tabIndex) {
 void Sharing::Delete(int tabIndex) {
     PreCheck([this, tabIndex] {
         log::Info("Deleted ", tabIndex);
-        if (Deleting) return Show(T().Sharing_Wait_Request);
+        if (Deleting) return Show(T("Sharing_Wait_Request"));
         if (pages.find(tabIndex) == pages.end() || tabIndex >= static_cast<int>(pagesIDS.size()))
             return;
         GameTracker* tracker = GameTracker::Tracker;
@@ -450,10 +454,10 @@ std::vector<Sharing::Control> Sharing::Controls(Vec2 screen, float s) {
     };
     if (uploadMenu) {
         const Vec2 min{screen.x - 480 * s, screen.y - 430 * s};
-        add("Publish Button", "发布", {min.x + 30 * s, min.y + 20 * s}, {190 * s, 80 * s},
-            [this] { Upload(); });
-        add("Cancel Upload Button", "取消", {min.x + 250 * s, min.y + 20 * s}, {190 * s, 80 * s},
-            [this] { CloseUpload(); });
+        add("Publish Button", game::Caption("share.publish"), {min.x + 30 * s, min.y + 20 * s},
+            {190 * s, 80 * s}, [this] { Upload(); });
+        add("Cancel Upload Button", game::Caption("share.cancelUpload"),
+            {min.x + 250 * s, min.y + 20 * s}, {190 * s, 80 * s}, [this] { CloseUpload(); });
         return c;
     }
     if (!downloadMenu) return c;
@@ -463,8 +467,9 @@ std::vector<Sharing::Control> Sharing::Controls(Vec2 screen, float s) {
     for (int i = 0; i < 4; ++i) {
         std::string cat = cats[i];
         add(
-            std::string("Category ") + cat, cat, {10 * s + i * (tabW + 10 * s), screen.y - 100 * s},
-            {tabW, 80 * s}, [this, cat] { InitCategory(cat); }, false, currentCatgory == cat);
+            std::string("Category ") + cat, game::Caption("share." + cat),
+            {10 * s + i * (tabW + 10 * s), screen.y - 100 * s}, {tabW, 80 * s},
+            [this, cat] { InitCategory(cat); }, false, currentCatgory == cat);
     }
     const float tileW = (screen.x - 30 * s) / 2;
     const float tileH = 300 * s;
@@ -476,16 +481,17 @@ std::vector<Sharing::Control> Sharing::Controls(Vec2 screen, float s) {
         const float bw = (tileW - 50 * s) / 4;
         const std::string n = std::to_string(i);
         add(
-            "Tile " + n + " Up", "赞", {min.x + 10 * s, min.y + 10 * s}, {bw, 60 * s},
-            [this, i] { Upvote(i); }, false, post.upVoteHighlight);
+            "Tile " + n + " Up", game::Caption("share.up"), {min.x + 10 * s, min.y + 10 * s},
+            {bw, 60 * s}, [this, i] { Upvote(i); }, false, post.upVoteHighlight);
         add(
-            "Tile " + n + " Down", "踩", {min.x + 20 * s + bw, min.y + 10 * s}, {bw, 60 * s},
-            [this, i] { Downvote(i); }, false, post.downVoteHightlight);
-        add("Tile " + n + " Load", "载入", {min.x + 30 * s + 2 * bw, min.y + 10 * s}, {bw, 60 * s},
-            [this, i] { Download(i); });
+            "Tile " + n + " Down", game::Caption("share.down"),
+            {min.x + 20 * s + bw, min.y + 10 * s}, {bw, 60 * s}, [this, i] { Downvote(i); }, false,
+            post.downVoteHightlight);
+        add("Tile " + n + " Load", game::Caption("share.load"),
+            {min.x + 30 * s + 2 * bw, min.y + 10 * s}, {bw, 60 * s}, [this, i] { Download(i); });
         if (post.deleteButton)
-            add("Tile " + n + " Delete", "删除", {min.x + 40 * s + 3 * bw, min.y + 10 * s},
-                {bw, 60 * s}, [this, i] { Delete(i); });
+            add("Tile " + n + " Delete", game::Caption("share.delete"),
+                {min.x + 40 * s + 3 * bw, min.y + 10 * s}, {bw, 60 * s}, [this, i] { Delete(i); });
     }
     add(
         "Previous Page Button", "<", {10 * s, 110 * s}, {120 * s, 80 * s},
@@ -493,9 +499,9 @@ std::vector<Sharing::Control> Sharing::Controls(Vec2 screen, float s) {
     add(
         "Next Page Button", ">", {screen.x - 130 * s, 110 * s}, {120 * s, 80 * s},
         [this] { RequestNextPage(); }, pageNumber >= 100);
-    add("Upload Button", "发布当前设计", {10 * s, 15 * s}, {screen.x / 2 - 15 * s, 80 * s},
-        [this] { OpenUpload(); });
-    add("Close Sharing Button", "关闭", {screen.x / 2 + 5 * s, 15 * s},
+    add("Upload Button", game::Caption("share.uploadCurrent"), {10 * s, 15 * s},
+        {screen.x / 2 - 15 * s, 80 * s}, [this] { OpenUpload(); });
+    add("Close Sharing Button", game::Caption("share.close"), {screen.x / 2 + 5 * s, 15 * s},
         {screen.x / 2 - 15 * s, 80 * s}, [this] { CloseDownloadMenu(); });
     return c;
 }
@@ -574,7 +580,7 @@ void Sharing::Draw(render::DrawList& list, Vec2 screen, float s) {
     const Color border = Color::FromRgb(0x7fb2ff);
     if (uploadMenu) {
         const Vec2 min{screen.x - 480 * s, screen.y - 430 * s};
-        Text(list, "发布当前设计", {min.x + 240 * s, min.y + 210 * s}, 34 * s,
+        Text(list, game::Caption("share.uploadCurrent"), {min.x + 240 * s, min.y + 210 * s}, 34 * s,
              Color::FromRgb(0xffd27f), base + 5, render::Text::Align::Center,
              render::Text::VAlign::Middle, layer);
         Text(list, uploadTitle.empty() ? "|" : uploadTitle, {min.x + 240 * s, min.y + 145 * s},
@@ -612,11 +618,12 @@ void Sharing::Draw(render::DrawList& list, Vec2 screen, float s) {
                  Color::White(), base + 5, render::Text::Align::Left, render::Text::VAlign::Middle,
                  layer);
         }
-        std::string caption = currentCatgory + "   第 " + std::to_string(pageNumber) + " 页";
+        const std::string caption = game::Texts().Format(
+            "share.page", {game::Caption("share." + currentCatgory), std::to_string(pageNumber)});
         Text(list, caption, {screen.x / 2, 150 * s}, 30 * s, Color::White(), base + 5,
              render::Text::Align::Center, render::Text::VAlign::Middle, layer);
         if (categoryEmpty)
-            Text(list, "这里还没有设计", {screen.x / 2, screen.y / 2}, 36 * s,
+            Text(list, game::Caption("share.empty"), {screen.x / 2, screen.y / 2}, 36 * s,
                  Color::FromRgb(0xd5e3f5), base + 5, render::Text::Align::Center,
                  render::Text::VAlign::Middle, layer);
         // The message line lies under the menu: repeat it here.
@@ -633,7 +640,7 @@ void Sharing::Draw(render::DrawList& list, Vec2 screen, float s) {
               Color::FromRgb(0x7fb2ff, alpha), base + 6, 3 * s, layer);
         Text(list, c.caption, c.min + c.size * 0.5f, (c.caption.size() > 6 ? 28 : 34) * s,
              Color::White().WithAlpha(alpha), base + 8, render::Text::Align::Center,
-             render::Text::VAlign::Middle, layer);
+             render::Text::VAlign::Middle, layer, c.size.x - 8 * s);
     }
 }
 

@@ -17,8 +17,12 @@
 #include "platform/physics/body.h"
 #include "platform/render/camera.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/far_body_draw.h"
 #include "scenes/flight_scene/flight_camera.h"
+#include "scenes/flight_scene/ground_draw.h"
 #include "scenes/flight_scene/part_pose.h"
+#include "scenes/flight_scene/sky.h"
+#include "terrain/atmosphere.h"
 #include "terrain/planet_manager.h"
 #include "ui/part_drawing.h"
 
@@ -42,10 +46,6 @@ Color Lerp(Color a, Color b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};
-}
-
-Color FromArray(const std::array<float, 4>& c) {
-    return {c[0], c[1], c[2], c[3]};
 }
 
 void DrawSky(render::DrawList& list, const render::Camera& camera, Vec2 screen, Color color) {
@@ -105,73 +105,6 @@ std::array<Vec2, 4> ViewCorners(const render::Camera& camera, Vec2 screen) {
     return out;
 }
 
-void DrawTerrain(render::DrawList& list, const terrain::PlanetManager& planets,
-                 float cameraDistance, const Double3& offset, const std::array<Vec2, 4>& view) {
-    const orbits::CelestialBodyData* body = planets.loadedPlanet();
-    if (!body) return;
-    const bool air = body->atmosphereData.hasAtmosphere;
-    // Under air the body colour shows through soil; airless ground is bare rock of that colour.
-    const Color tint = FromArray(body->terrainData.terrainColor);
-    const Color ground = air ? Lerp(tint, Color{0.45f, 0.36f, 0.25f, 1}, 0.7f) : tint;
-    const Color deep = Lerp(ground, Color{0.05f, 0.05f, 0.06f, 1}, 0.65f);
-    // Each chunk is a fan from the planet's centre out to its surface points. A view deep inside
-    // the planet sees only where the fans meet, thousands of slivers each as costly to rasterise
-    // as its bounding box: such chunks are left out and the view is filled with rock instead.
-    double viewReach = 0;
-    for (Vec2 corner : view)
-        viewReach = std::max(viewReach, (Double3{corner.x, corner.y, 0} + offset).magnitude2d());
-    bool inside = false;
-    for (const terrain::Chunk* chunk : planets.chunks().activeChuncks()) {
-        if (!chunk || !chunk->chunckNode.active) continue;
-        const terrain::Chunk::Node& node = chunk->chunckNode;
-        const terrain::TerrainMesh& mesh = node.mesh;
-        if (mesh.vertices.empty()) continue;
-        // Detached chunks sit in the scene; the rest hang under the holder at -offset, which is
-        // added in double so that coarse chunks far from the origin stay put.
-        Double3 at = node.detached
-                         ? Double3{node.localPosition.x, node.localPosition.y, 0}
-                         : Double3{node.localPosition.x, node.localPosition.y, 0} - offset;
-        double rimReach = std::numeric_limits<double>::infinity();
-        for (std::size_t i = 1; i < mesh.vertices.size(); ++i) {
-            const Double3 p = at + offset + Double3{mesh.vertices[i].x, mesh.vertices[i].y, 0};
-            rimReach = std::min(rimReach, p.magnitude2d());
-        }
-        if (viewReach < rimReach) {
-            inside = true;
-            continue;
-        }
-        render::Mesh m;
-        m.vertices.reserve(mesh.vertices.size());
-        for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
-            const auto& v = mesh.vertices[i];
-            const float surface = i < mesh.uv1.size() ? mesh.uv1[i].y : 1;
-            const Double3 p = at + Double3{v.x, v.y, 0};
-            m.vertices.push_back({{float(p.x), float(p.y)}, Lerp(deep, ground, surface), {}});
-        }
-        m.indices = mesh.triangles;
-        m.sorting = {kTerrainLayer, mesh.orderInLayer};
-        // The surface itself as a band of topsoil, grassy where there is air.
-        render::Line rim;
-        for (std::size_t i = 1; i < m.vertices.size(); ++i)
-            rim.points.push_back(m.vertices[i].position);
-        rim.width = std::max(0.4f, cameraDistance * 0.012f);
-        rim.color = air ? Lerp(tint, Color{0.35f, 0.62f, 0.3f, 1}, 0.7f)
-                        : Lerp(ground, Color{1, 1, 1, 1}, 0.25f);
-        rim.sorting = {kTerrainLayer, mesh.orderInLayer + 1};
-        list.Add(std::move(m));
-        list.Add(std::move(rim));
-    }
-    if (!inside || !(body->radius > 0)) return;
-    render::Mesh rock;
-    for (Vec2 corner : view) {
-        const double depth = (Double3{corner.x, corner.y, 0} + offset).magnitude2d() / body->radius;
-        rock.vertices.push_back({corner, Lerp(deep, ground, float(depth)), {}});
-    }
-    rock.indices = {0, 1, 2, 0, 2, 3};
-    rock.sorting = {kTerrainLayer, 0};
-    list.Add(std::move(rock));
-}
-
 void DrawPad(render::DrawList& list, const Controller& c) {
     const auto* body = c.loadedPlanet;
     if (!body || body->bodyName != c.startAdress) return;
@@ -183,13 +116,15 @@ void DrawPad(render::DrawList& list, const Controller& c) {
     const Vec2 p{float(s.x), float(s.y)};
     const float angle = float(std::atan2(top.y, top.x) * 57.29578) - 90;
     auto at = [&](Vec2 local) { return p + RotateDeg(local, angle); };
+    // The deck on a concrete foundation that runs well into the ground, so that at the usual
+    // zoom no strip of soil shows under it at the screen's bottom edge.
     render::Mesh m;
     const Color deck{0.42f, 0.44f, 0.47f, 1}, base{0.22f, 0.23f, 0.25f, 1};
-    m.vertices = {{at({-14, -8}), base, {}},
-                  {at({14, -8}), base, {}},
-                  {at({12, 0}), deck, {}},
-                  {at({-12, 0}), deck, {}}};
-    m.indices = {0, 1, 2, 0, 2, 3};
+    const Color footing = Lerp(base, GroundColorsOf(*body).rock, 0.5f);
+    m.vertices = {{at({-14, -8}), base, {}},     {at({14, -8}), base, {}},
+                  {at({12, 0}), deck, {}},       {at({-12, 0}), deck, {}},
+                  {at({-16, -24}), footing, {}}, {at({16, -24}), footing, {}}};
+    m.indices = {0, 1, 2, 0, 2, 3, 4, 5, 1, 4, 1, 0};
     m.sorting = {kPadLayer, 0};
     list.Add(std::move(m));
     render::Line stripe;
@@ -198,6 +133,13 @@ void DrawPad(render::DrawList& list, const Controller& c) {
     stripe.color = Color{0.95f, 0.75f, 0.2f, 1};
     stripe.sorting = {kPadLayer, 1};
     list.Add(std::move(stripe));
+}
+
+// The atmosphere's fade as the camera zooms out (0 close up).
+float ZoomFade(const Controller& c) {
+    if (!c.loadedPlanet) return 0;
+    return terrain::SkyFadeAmount(c.cameraDistanceGame) *
+           c.loadedPlanet->atmosphereData.maxAtmosphereFade;
 }
 
 // Moves the items a picture drew (at the part's origin) onto the vessel.
@@ -327,8 +269,9 @@ void DrawVessels(render::DrawList& list, const Controller& c, const std::array<V
     }
 }
 
-// Far view: every body as a disc in scaled space around the loaded one.
-void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::Camera& camera) {
+// Far view: every body with its ground and glow in scaled space around the loaded one.
+void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::Camera& camera,
+                     Vec2 screen) {
     const orbits::SolarSystem* system = c.System();
     const auto* loaded = c.loadedPlanet;
     if (!system || !loaded) return;
@@ -336,32 +279,30 @@ void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::
     const Double3 centre = loaded->GetSolarSystemPosition(t);
     // World units of one pixel at the plane.
     const float pixelScale = 1 / std::max(1e-20f, camera.PixelsPerUnit(camera.Distance()));
+    const terrain::PlanetManager* planets = c.Planets();
+    const std::array<Vec2, 4> view = ViewCorners(camera, screen);
     int order = 0;
     for (const orbits::CelestialBodyData* body : system->bodies()) {
         const Double3 p = (body->GetSolarSystemPosition(t) - centre) * kScaledSpaceScale;
         const float r = std::max(float(body->radius * kScaledSpaceScale), pixelScale * 2.5f);
         const Vec2 at{float(p.x), float(p.y)};
-        const Color fill = FromArray(body->terrainData.mapColor);
-        const int segments = 72;
-        auto disc = [&](float radius, Color inner, Color rim, int o) {
-            render::Mesh m;
-            m.vertices.push_back({at, inner, {}});
-            for (int i = 0; i <= segments; ++i) {
-                const float a = float(i) / segments * 6.2831853f;
-                m.vertices.push_back(
-                    {{at.x + radius * std::cos(a), at.y + radius * std::sin(a)}, rim, {}});
+        const Color fill = GroundColorsOf(*body).surface;
+        FarBody far;
+        far.body = body;
+        far.centre = at;
+        far.scale = float(kScaledSpaceScale);
+        far.pixel = pixelScale;
+        if (planets) {
+            for (const auto& low : planets->lowRezPlanets().planets) {
+                if (low.planet != body || !low.meshHolder) continue;
+                far.model = &low.meshHolder->chunckNode.mesh;
+                // The loaded body's ground looks as it does in the near view, unhazed.
+                far.zoomFade = body == loaded ? ZoomFade(c) : low.fadeStrength;
+                far.haze = body == loaded ? 0.0f : low.fadeStrength;
             }
-            for (int i = 1; i <= segments; ++i) m.indices.insert(m.indices.end(), {0, i, i + 1});
-            m.sorting = {kPlanetLayer, o};
-            list.Add(std::move(m));
-        };
-        if (body->atmosphereData.hasAtmosphere && body->atmosphereData.atmosphereHeightM > 0) {
-            const float h = float((body->radius + body->atmosphereData.atmosphereHeightM * 3) *
-                                  kScaledSpaceScale);
-            const Color glow = FromArray(body->atmosphereData.closeColor);
-            disc(h, glow.WithAlpha(0.5f), glow.WithAlpha(0), order++);
         }
-        disc(r, fill, Lerp(fill, Color{0, 0, 0, 1}, 0.35f), order++);
+        if (InView(view, at, r * 1.5f)) DrawFarBody(list, far, kPlanetLayer, order);
+        order += 2;
         // Names of the bodies that are small on the screen.
         const Vec3 screenAt = camera.WorldToScreen({at.x, at.y, 0});
         if (r < pixelScale * 60 && screenAt.z > 0) {
@@ -397,33 +338,21 @@ void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::
 
 }  // namespace
 
-render::Color SkyColor(const float close[4], bool hasAtmosphere, float fade) {
-    if (!hasAtmosphere) return Color{0, 0, 0, 1};
-    const Color ground{close[0], close[1], close[2], 1};
-    // Thins slowly low down and quickly near the top, like the air.
-    const float t = std::clamp(fade, 0.0f, 1.0f);
-    return Lerp(ground, Color{0, 0, 0, 1}, 1 - (1 - t) * (1 - t));
-}
-
 void DrawFlightWorld(render::DrawList& list, const Controller& c, const render::Camera& camera,
                      Vec2 screen) {
     const auto* body = c.loadedPlanet;
-    float close[4] = {0, 0, 0, 1};
-    bool air = false;
-    if (body) {
-        for (int i = 0; i < 4; ++i) close[i] = body->atmosphereData.closeColor[i];
-        air = body->atmosphereData.hasAtmosphere;
-    }
-    const float fade = c.view.farView ? 1.0f : c.view.skyFade;
-    DrawSky(list, camera, screen, SkyColor(close, air, fade));
-    DrawStars(list, camera, screen, std::clamp((fade - 0.35f) / 0.5f, 0.0f, 1.0f));
+    // Far out the sky is space: the atmosphere shows as the glow round the planet instead.
+    Color sky = Color::Black();
+    if (body && !c.view.farView) sky = SkyColor(*body, c.State().mainVesselHeight, ZoomFade(c));
+    DrawSky(list, camera, screen, sky);
+    DrawStars(list, camera, screen, std::clamp((0.3f - SkyBrightness(sky)) / 0.25f, 0.0f, 1.0f));
     if (c.view.farView) {
-        DrawScaledSpace(list, c, camera);
+        DrawScaledSpace(list, c, camera, screen);
         return;
     }
     if (const terrain::PlanetManager* planets = c.Planets())
-        DrawTerrain(list, *planets, c.cameraDistanceGame, c.State().positionOffset,
-                    ViewCorners(camera, screen));
+        DrawGround(list, *planets, c.cameraDistanceGame, c.State().positionOffset,
+                   ViewCorners(camera, screen), kTerrainLayer);
     DrawPad(list, c);
     DrawVessels(list, c, ViewCorners(camera, screen));
     // In front of the parts: the wreck is hidden in the burst.

@@ -1,7 +1,8 @@
 #pragma once
-// The flight scene's world as draw items: the sky that fades to black with height, the star
-// backdrop, the loaded planet's terrain and launch pad, every vessel's parts and the engines'
-// flames in the near view; the planets as discs in scaled space in the far view.
+// The flight scene's world as draw items: the sky that thins with the air (sky.h), the star
+// backdrop, the loaded planet's ground (ground_draw.h) and launch pad, every vessel's parts and
+// the engines' flames in the near view; the bodies with their ground and glow in scaled space
+// in the far view. Drawing reads the flight and changes nothing.
 
 #include "platform/engine/vector.h"
 #include "platform/render/draw_list.h"
@@ -15,10 +16,6 @@ class Controller;
 }
 
 namespace apo::game::flight {
-
-// Sky colour at this fraction of the atmosphere's height (0 ground, 1 top): the body's close
-// colour thinning to black.
-render::Color SkyColor(const float closeColor[4], bool hasAtmosphere, float fade);
 
 void DrawFlightWorld(render::DrawList& list, const Controller& controller,
                      const render::Camera& camera, engine::Vec2 screen);

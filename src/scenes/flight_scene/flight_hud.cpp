@@ -14,6 +14,7 @@
 #include "scenes/flight_scene/flight_input.h"
 #include "scenes/flight_scene/flight_saves.h"
 #include "scenes/flight_scene/vessel_buttons.h"
+#include "ui/msg_controller.h"
 #include "ui/ui_widgets.h"
 #include "ui/warning.h"
 
@@ -168,6 +169,30 @@ void AddFlightButtons(FlightInput& input, Controller& c) {
 void UpdateFlightButtons(FlightInput& input, const Controller& controller, Vec2 screen) {
     input.screenSize = screen;
     input.uiScale = std::max(0.4f, std::min(screen.x, screen.y) / 720.0f);
+    // The message line goes under the top row and the readout, and under the open menu's and
+    // the context column's lowest button; in landscape it keeps between the gauges on the left
+    // and the turn pad on the right, and within the recovery summary while that is up.
+    if (MsgController::main) {
+        MsgController& line = *MsgController::main;
+        const float s = input.uiScale;
+        float lowest = screen.y - 430 * s;
+        for (const auto& group : input.uIColliders)
+            for (const Box& b : group.colliders) {
+                const bool counts = (b.holder == kMenuHolder && input.menu.Open()) ||
+                                    b.name == kSwitchToButton || b.name == kRecoverButton ||
+                                    b.name == kDestroyButton;
+                if (!counts || !b.active) continue;
+                Vec2 min, size;
+                InputController::ColliderRect(b, screen, s, min, size);
+                if (min.y >= screen.y) continue;  // parked out of view
+                lowest = std::min(lowest, min.y - 12 * s);
+            }
+        line.lineX = screen.x / 2;
+        line.lineY = lowest - MsgController::HalfHeight(screen.x);
+        line.lineWidth = screen.x > screen.y ? screen.x - 640 * s : screen.x - 24;
+        if (controller.recoveryPanel.shown)
+            line.lineWidth = std::min(line.lineWidth, std::min(660 * s, screen.x - 20) - 24);
+    }
     if (input.HolderActive(kRcsHolder) != controller.view.rcsOn)
         input.SetHolderActive(kRcsHolder, controller.view.rcsOn);
 }
@@ -317,9 +342,17 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
         LayOutVesselButtons(c.vesselButtons.switchWanted, c.vesselButtons.recoverPossible,
                             c.vesselButtons.destroyPossible);
     if (c.State().timeWarping && !c.view.warpCounter.empty()) {
-        AddText(list, c.view.warpCounter, {topRight.x, screen.y + WarpCounterY(column) * scale},
-                30 * scale, render::Text::Align::Right, render::Text::VAlign::Top,
-                Color{1, 0.85f, 0.4f, 1});
+        const Color gold{1, 0.85f, 0.4f, 1};
+        if (column.warpCounter.y >= -290) {
+            // No context buttons: on the line after the readout's last, however many lines the
+            // orbit figures and cheats give it (blank lines take no room of their own).
+            const auto lines = std::count(c.view.readout.begin(), c.view.readout.end(), '\n') + 1;
+            AddText(list, std::string(std::size_t(lines), '\n') + c.view.warpCounter, topRight,
+                    30 * scale, render::Text::Align::Right, render::Text::VAlign::Top, gold);
+        } else {
+            AddText(list, c.view.warpCounter, {topRight.x, screen.y + WarpCounterY(column) * scale},
+                    30 * scale, render::Text::Align::Right, render::Text::VAlign::Top, gold);
+        }
     }
     DrawButtons(list, input, c, screen, now);
     DrawThrottle(list, input, c, screen);

@@ -7,6 +7,7 @@
 #include "flight/flight_world.h"
 #include "flight/vessel_lifecycle.h"
 #include "game/language.h"
+#include "game/ref.h"
 #include "game/settings.h"
 #include "map/map_draw.h"
 #include "map/map_view.h"
@@ -18,6 +19,7 @@
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "terrain/terrain_catalogue.h"
+#include "ui/input_controller.h"
 #include "ui/msg_controller.h"
 
 namespace apo::game {
@@ -126,6 +128,30 @@ void Controller::PlaceMapCamera(render::Camera& camera) {
 void Controller::DrawMap(render::DrawList& list, Vec2 screen) {
     if (!map_ || !mapDrawing_) return;
     const map::MapFrame frame = map::ComputeMapFrame(*map_);
+    // The names keep clear of the message line's band.
+    mapDrawing_->keepClear.clear();
+    if (MsgController::main && MsgController::main->Visible()) {
+        const MsgController& line = *MsgController::main;
+        const float half = MsgController::HalfHeight(screen.x);
+        const float y = line.lineY >= 0 ? line.lineY : screen.y * 0.78f;
+        mapDrawing_->keepClear.push_back({{0, y - half}, {screen.x, y + half}});
+    }
+    // And of the buttons over the map, with room above each for a caption such as the
+    // throttle's.
+    if (const InputController* router = Ref::inputController) {
+        const float pad = 8 * router->uiScale, caption = 40 * router->uiScale;
+        const auto& hidden = router->HiddenHolders();
+        for (const auto& group : router->uIColliders)
+            for (const auto& box : group.colliders) {
+                if (!box.active || (!box.holder.empty() && std::find(hidden.begin(), hidden.end(),
+                                                                     box.holder) != hidden.end()))
+                    continue;
+                Vec2 min, size;
+                InputController::ColliderRect(box, screen, router->uiScale, min, size);
+                mapDrawing_->keepClear.push_back(
+                    {{min.x - pad, min.y - pad}, {min.x + size.x + pad, min.y + size.y + caption}});
+            }
+    }
     mapDrawing_->Draw(list, *map_, frame, GetCamera(), screen);
 }
 

@@ -109,8 +109,13 @@ void DrawRecoveryPanel(render::DrawList& list, const FlightInput& input, const C
     const auto& panel = c.recoveryPanel;
     if (!panel.shown) return;
     const float s = input.uiScale;
-    const Vec2 size{std::min(kPanelSize.x * s, screen.x - 20), kPanelSize.y * s};
-    const Vec2 center{screen.x / 2, screen.y / 2 + kPanelCenterY * s};
+    Vec2 size{std::min(kPanelSize.x * s, screen.x - 20), kPanelSize.y * s};
+    Vec2 center{screen.x / 2, screen.y / 2 + kPanelCenterY * s};
+    // Its top stays under the top row of buttons (landscape screens are not tall enough).
+    const float bottom = center.y - size.y / 2;
+    const float panelTop = std::min(center.y + size.y / 2, screen.y - 100 * s);
+    size.y = panelTop - bottom;
+    center.y = (panelTop + bottom) / 2;
     const Vec2 min = center - size * 0.5f;
     DrawPanel(list, min, size, Color{0.06f, 0.08f, 0.13f, 0.92f}, Color{0.85f, 0.9f, 1, 0.8f}, -2,
               3 * s);

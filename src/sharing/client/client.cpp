@@ -2,6 +2,7 @@
 
 #include "platform/log/log.h"
 #include "sharing/sockets/sync_context.h"
+#include "texts/translation.h"
 
 namespace apo::sharing {
 
@@ -76,7 +77,8 @@ void Client::FetchCreds() {
             const std::string why = p.Success ? "no credentials in the answer" : p.Error;
             log::Warning("the sharing server gave no credentials: ", why);
             if (show_)
-                show_("Could not sign in to the sharing server: " + ShowableServerText(why), 3.5f);
+                show_(texts::SharingTable().Format("share.signInFailed", {ShowableServerText(why)}),
+                      3.5f);
             return;
         }
         myCredentials = answer->Credentials;

@@ -54,12 +54,12 @@ void GameTracker::Tick() {
 void GameTracker::CheckConnection(std::function<void()> ok) {
     // A server on this machine needs no network.
     if (!IsLoopbackHost(UrlHost(settings_.masterInfoUrl)) && !net::InternetReachable()) {
-        Show(Texts().Sharing_No_Connection);
+        Show(Text("Sharing_No_Connection"));
         return;
     }
     masterInfo_->Fetch([this, ok](const std::optional<MasterInfo>& info) {
         if (!info) {
-            Show(Texts().STP_Request_Timeout);
+            Show(Text("STP_Request_Timeout"));
             return;
         }
         latestInfo = info;
@@ -67,10 +67,10 @@ void GameTracker::CheckConnection(std::function<void()> ok) {
                                                     info->Version.Sharing.Client);
         const int p = VersionHolder::CompareVersion(VersionHolder::ProtocolVersion,
                                                     info->Version.Sharing.Protocol);
-        if (c == 1) return Show(Texts().Sharing_New_Version);
-        if (c == -1) return Show(Texts().Sharing_Old_Version);
-        if (p == 1) return Show(Texts().Sharing_New_Protocol);
-        if (p == -1) return Show(Texts().Sharing_Old_Protocol);
+        if (c == 1) return Show(Text("Sharing_New_Version"));
+        if (c == -1) return Show(Text("Sharing_Old_Version"));
+        if (p == 1) return Show(Text("Sharing_New_Protocol"));
+        if (p == -1) return Show(Text("Sharing_Old_Protocol"));
         if (ok) ok();
     });
 }
@@ -90,7 +90,7 @@ void GameTracker::StartConnection(std::function<void()> after) {
     masterInfo_->Fetch([this, after, generation](const std::optional<MasterInfo>& info) {
         if (generation != generation_) return;  // a newer start or a drop came in between
         if (!info) {
-            Show(Texts().STP_Request_Timeout);
+            Show(Text("STP_Request_Timeout"));
             return;
         }
         latestInfo = info;
@@ -98,11 +98,11 @@ void GameTracker::StartConnection(std::function<void()> after) {
         options.connectTimeout = settings_.connectTimeout;
         options.requestTimeout = settings_.requestTimeout;
         // Credentials never travel in the clear beyond this machine.
-        options.tcp.tls = !IsLoopbackHost(info->REDIRECT);
+        options.tcp.tls = settings_.tlsOnThisMachine || !IsLoopbackHost(info->REDIRECT);
         options.tcp.tlsExtraCaFile = settings_.caFile;
         if (settings_.port <= 0 || settings_.port > 65535) {
             log::Error("sharing port ", settings_.port, " is not a port");
-            Show(Texts().STP_Request_Timeout);
+            Show(Text("STP_Request_Timeout"));
             return;
         }
         ++connections_;
@@ -121,7 +121,7 @@ void GameTracker::StartConnection(std::function<void()> after) {
             });
         });
         events.On<sockets::InitialTimeoutEvent>([this](sockets::InitialTimeoutEvent&) {
-            sockets::SyncContext::RunOnUI([this] { Show(Texts().STP_Request_Timeout); });
+            sockets::SyncContext::RunOnUI([this] { Show(Text("STP_Request_Timeout")); });
         });
         events.On<sockets::PacketReceivedEvent>([this,
                                                  generation](sockets::PacketReceivedEvent& e) {
@@ -145,7 +145,7 @@ void GameTracker::CredentialsRejected(int generation) {
     if (generation != generation_ || !client_ || rejectionHandled_) return;
     rejectionHandled_ = true;
     log::Warning("the sharing server rejected the credentials");
-    Show(Texts().STP_Old_Credentials, 3.5f);
+    Show(Text("STP_Old_Credentials"), 3.5f);
     if (onCredentialsRejected) onCredentialsRejected();
     client_->CleanCreds();
     DropConnection();
@@ -156,7 +156,7 @@ void GameTracker::CredentialsRejected(int generation) {
     }
     lastReconnect_ = now;
     ++reconnects_;
-    StartConnection([this] { Show(Texts().STP_Reconnected); });
+    StartConnection([this] { Show(Text("STP_Reconnected")); });
 }
 
 }  // namespace apo::sharing

@@ -16,8 +16,8 @@
 #include "platform/threads/interface_queue.h"
 #include "sharing/client/client.h"
 #include "sharing/client/master_info.h"
-#include "sharing/client/zvrt.h"
 #include "sharing/sockets/tick_loop.h"
+#include "texts/translation.h"
 
 namespace apo::sharing {
 
@@ -30,6 +30,9 @@ struct SharingSettings {
     std::string dataDir = ".";
     // Extra certificate authorities (PEM) trusted for TLS, besides the system's.
     std::string caFile;
+    // TLS even to a server on this machine (one set up with a certificate); beyond this machine
+    // the connection is always TLS.
+    bool tlsOnThisMachine = false;
     std::chrono::milliseconds masterInfoTimeout{1000};
     std::chrono::milliseconds connectTimeout{1000};
     std::chrono::milliseconds requestTimeout{10000};
@@ -71,7 +74,8 @@ class GameTracker {
     std::function<void()> onCredentialsRejected;
 
     const SharingSettings& Settings() const { return settings_; }
-    ZVRT& Texts() { return ZVRT::T(); }
+    // The current sharing table's text of a key.
+    static std::string Text(std::string_view key) { return texts::SharingText(key); }
     void Show(const std::string& text, float seconds = 3.5f) {
         if (show_) show_(text, seconds);
     }

@@ -1,0 +1,131 @@
+// Whole drawn frames of the real scenes in the software renderer at 720x1280, as a headless run
+// draws them: the main menu, the Build scene with the stock orbiter, and a flight with a 100-part
+// vessel (engine, 98 tanks, pod) 20 km up and moving. Each runs three ways in the same binary and
+// run: /0 the earlier renderer (every item drawn every frame, every shape through SDL's blended
+// triangle rasteriser), /1 with the fast fills only (the cost of a frame in which everything
+// changed), /2 as the game runs (fast fills and the kept picture of the unchanged items).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "flight/flight_world.h"
+#include "game/ref.h"
+#include "parts/vessel.h"
+#include "platform/app/run_options.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene.h"
+#include "platform/input/input.h"
+#include "platform/json/json.h"
+#include "platform/physics/body.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/renderable.h"
+#include "platform/render/renderer.h"
+#include "scenes/build_scene/build_scene.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_scene.h"
+#include "scenes/register_scenes.h"
+
+namespace {
+
+using namespace apo;
+
+std::string TowerDesign(int tanks) {
+    json::Json parts = json::Json::array();
+    auto part = [&](const char* name, double y) {
+        parts.push_back({{"partName", name},
+                         {"position", {{"x", 10}, {"y", y}}},
+                         {"orientation", {{"x", 1}, {"y", 1}, {"z", 0}}}});
+    };
+    part("EngineLifter", 0);
+    for (int i = 0; i < tanks; ++i) part("TankSmall", 1.5 + i);
+    part("PodCapsule", 1.5 + tanks);
+    return json::Dump(json::Json{{"saveName", "Tower"}, {"parts", parts}, {"rotation", 0}});
+}
+
+struct Game {
+    input::Input input;
+    app::RunOptions options{true, "", APOAPSIS_CONTENT_DIR};
+    render::Camera camera;
+    render::DrawList list;
+    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<engine::Engine> engine;
+    design::DesignToOpen designToOpen;
+
+    Game(const std::string& scene, bool fastFills, bool reuseUnchanged) {
+        prefs::SetGlobal(prefs::PreferenceStore::InMemory());
+        game::Ref::SaveJsonString(TowerDesign(98), saving::SaveKey::ToLaunch);
+        if (scene == "Build")
+            designToOpen.path = std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json";
+        engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
+        render::Renderer::Options ro;
+        ro.reuseUnchanged = reuseUnchanged;
+        ro.fastFills = fastFills;
+        renderer = render::Renderer::Offscreen(720, 1280, ro);
+        auto& services = engine->GetServices();
+        services.Set(&input);
+        services.Set(&options);
+        services.Set(&camera);
+        services.Set(renderer.get());
+        services.Set(&list);
+        services.Set(&designToOpen);
+        engine->GetHooks().frameStart = [this] {
+            input.BeginFrame();
+            list.Clear();
+        };
+        engine->GetHooks().render = [this] {
+            if (engine::Scene* s = engine->CurrentScene()) render::DrawScene(*s, list);
+            renderer->Draw(list, camera);
+        };
+        game::RegisterScenes(*engine);
+        game::Ref::lastScene = game::SceneType::Build;
+        engine->LoadNow(scene);
+        engine->RunFrame();
+        if (scene == "Game") {
+            game::Controller* controller = game::FindFlightController(*engine);
+            // In flight: 20 km up, moving sideways, gravity off so it stays there.
+            controller->State().rules.noGravity = true;
+            parts::FlightWorld& world = *controller->World();
+            parts::Vessel& vessel = controller->MainFlight()->GetVessel();
+            const double R = controller->loadedPlanet->radius;
+            world.ReCenterOrigin({0, R + 20000, 0});
+            world.PlaceBodyAt(vessel, {0, R + 20000, 0});
+            vessel.Body()->SetLinearVelocity({60, 5});
+        }
+        for (int i = 0; i < 30; ++i) engine->RunFrame();
+    }
+    ~Game() { engine->Unload(); }
+};
+
+void Frames(benchmark::State& state, const char* scene) {
+    const int mode = static_cast<int>(state.range(0));
+    Game game(scene, mode >= 1, mode >= 2);
+    double drawn = 0, frames = 0;
+    for (auto _ : state) {
+        game.engine->RunFrame();
+        drawn += double(game.renderer->ItemsDrawnLastFrame());
+        ++frames;
+    }
+    state.counters["items"] = double(game.list.Size());
+    state.counters["drawnPerFrame"] = frames > 0 ? drawn / frames : 0;
+    const char* labels[] = {"earlier renderer", "fast fills", "fast fills, kept picture"};
+    state.SetLabel(labels[mode]);
+}
+
+void BM_MainMenuFrame(benchmark::State& state) {
+    Frames(state, "MainMenu");
+}
+void BM_BuildFrame(benchmark::State& state) {
+    Frames(state, "Build");
+}
+void BM_FlightFrame100Parts(benchmark::State& state) {
+    Frames(state, "Game");
+}
+BENCHMARK(BM_MainMenuFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightFrame100Parts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,320 @@
+// Every scene's texts at four phone screens, portrait and landscape, in both languages, measured
+// on the boxes the renderer drew: no two texts overlap, none leaves the screen, none runs out of
+// the button or panel it sits on, none shows through a panel over it. The scenes are reached as a
+// player reaches them (buttons tapped by name where the scene has a touch router) and through
+// the controller where a flight needs setting up (an orbit). With APOAPSIS_SCREENSHOT_DIR set,
+// each looked-at frame is saved there.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "flight/flight_world.h"
+#include "game/language.h"
+#include "game/ref.h"
+#include "game/settings.h"
+#include "map/map_view.h"
+#include "parts/vessel.h"
+#include "platform/app/run_options.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/node.h"
+#include "platform/engine/scene.h"
+#include "platform/input/input.h"
+#include "platform/physics/body.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/drawn_boxes.h"
+#include "platform/render/layout_check.h"
+#include "platform/render/renderable.h"
+#include "platform/render/renderer.h"
+#include "scenes/build_scene/build_scene_view.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_scene.h"
+#include "scenes/main_menu.h"
+#include "scenes/register_scenes.h"
+#include "ui/input_controller.h"
+#include "ui/msg_controller.h"
+#include "ui/save_menu.h"
+#include "ui/touch_keyboard.h"
+#include "ui/ui_widgets.h"
+#include "ui/warning.h"
+
+namespace apo::game {
+namespace {
+
+using engine::Vec2;
+using orbits::Double3;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Seen {
+    std::string where;
+    render::LayoutFault fault;
+};
+
+using Param = std::tuple<Vec2, texts::Language>;
+
+class SceneLayout : public ::testing::TestWithParam<Param> {
+  protected:
+    void SetUp() override {
+        prefs::SetGlobal(prefs::PreferenceStore::InMemory());
+        SetLanguage(std::get<1>(GetParam()), true);
+        const Vec2 size = std::get<0>(GetParam());
+        renderer_ = render::Renderer::Offscreen(int(size.x), int(size.y), {});
+        ASSERT_NE(renderer_, nullptr);
+        renderer_->CollectBoxes(&boxes_);
+        engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
+        auto& services = engine_->GetServices();
+        services.Set(&input_);
+        services.Set(&options_);
+        services.Set(&camera_);
+        services.Set(&list_);
+        services.Set(renderer_.get());
+        auto& hooks = engine_->GetHooks();
+        hooks.frameStart = [this] {
+            input_.BeginFrame();
+            list_.Clear();
+        };
+        hooks.render = [this] {
+            if (engine::Scene* scene = engine_->CurrentScene()) render::DrawScene(*scene, list_);
+            renderer_->Draw(list_, camera_);
+        };
+        RegisterScenes(*engine_);
+        auto gameUnloading = hooks.sceneUnloading;
+        hooks.sceneUnloading = [this, gameUnloading](engine::Scene& scene) {
+            if (gameUnloading) gameUnloading(scene);
+            camera_ = render::Camera{};
+        };
+    }
+    void TearDown() override {
+        if (engine_) engine_->Unload();
+        SetLanguage(texts::Language::Chinese, false);
+        Ref::lastScene = SceneType::MainMenu;
+        prefs::SetGlobal(prefs::PreferenceStore::InMemory());
+    }
+
+    std::string Tag() const {
+        const Vec2 size = std::get<0>(GetParam());
+        return std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) + "-" +
+               (std::get<1>(GetParam()) == texts::Language::English ? "en" : "zh");
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine_->RunFrame();
+    }
+    // Checks the frame just drawn, naming it `where` in the report.
+    void Look(const std::string& where) {
+        ASSERT_FALSE(boxes_.items.empty()) << where << ": nothing collected";
+        ++looked_;
+        for (const auto& f : render::CheckLayout(boxes_)) seen_.push_back({where, f});
+        if (const char* dir = std::getenv("APOAPSIS_SCREENSHOT_DIR")) {
+            std::string name = where;
+            for (char& ch : name)
+                if (ch == ' ' || ch == ',') ch = '_';
+            renderer_->SavePng(std::string(dir) + "/" + Tag() + "-" + name + ".png");
+        }
+    }
+    // Taps the touch router's control of this name at its centre; false when there is none.
+    bool Tap(const std::string& name) {
+        InputController* router = Ref::inputController;
+        if (!router) return false;
+        const Vec2 screen = renderer_->OutputSize();
+        for (const auto& group : router->uIColliders)
+            for (const auto& box : group.colliders) {
+                if (box.name != name || !box.active) continue;
+                Vec2 min, size;
+                InputController::ColliderRect(box, screen, router->uiScale, min, size);
+                const Vec2 at = min + size * 0.5f;
+                input_.FingerDown(3, at);
+                Frames(1);
+                input_.FingerUp(3, at);
+                Frames(2);
+                return true;
+            }
+        return false;
+    }
+    Controller* Flight() { return FindFlightController(*engine_); }
+    static constexpr std::size_t kWorstShown = 40;
+    void Report() {
+        EXPECT_GE(looked_, 1);
+        if (seen_.empty()) return;
+        std::stable_sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) {
+            return a.fault.pixels > b.fault.pixels;
+        });
+        std::ostringstream worst;
+        for (std::size_t i = 0; i < seen_.size() && i < kWorstShown; ++i)
+            worst << "  " << seen_[i].where << ": " << seen_[i].fault.Describe() << "\n";
+        ADD_FAILURE() << seen_.size() << " layout faults at " << Tag() << ", worst first:\n"
+                      << worst.str();
+    }
+
+    void MainMenuScenes() {
+        ASSERT_TRUE(engine_->LoadNow("MainMenu"));
+        Frames(3);
+        Look("main menu");
+        MsgController::ShowMsg(Texts().Get("menu.noFlight"));
+        Frames(2);
+        Look("main menu message");
+        auto* menu = engine_->CurrentScene()->FindNode("MainMenu")->GetComponent<ButtonPanel>();
+        ASSERT_NE(menu, nullptr);
+        menu->Find("delete")->onPress();
+        Frames(2);
+        Look("main menu dialog");
+        ASSERT_TRUE(Ref::warning && Ref::warning->Visible());
+        Ref::warning->Cancel();
+        Frames(10);
+    }
+
+    void BuildScenes() {
+        ASSERT_TRUE(engine_->LoadNow("Build"));
+        Frames(2);
+        auto* view =
+            engine_->CurrentScene()->FindNode("Build")->GetComponent<design::BuildSceneView>();
+        ASSERT_NE(view, nullptr);
+        std::string error;
+        ASSERT_TRUE(view->GetBuild()->LoadSaveText(
+            ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json"), &error))
+            << error;
+        Frames(2);
+        Look("build with picker");
+        ASSERT_NE(SaveMenu::main, nullptr);
+        SaveMenu::main->StartSaveProcess();
+        Frames(3);
+        Look("build save menu and keyboard");
+        SaveMenu::main->CompleteSaveProcess();
+        Frames(2);
+        SaveMenu::main->TryStartLoadProcess();
+        Frames(3);
+        Look("build load menu");
+        SaveMenu::main->CloseMenus();
+        Frames(2);
+    }
+
+    void PadScenes() {
+        Ref::SaveJsonString(ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json"),
+                            saving::SaveKey::ToLaunch);
+        Ref::lastScene = SceneType::Build;
+        ASSERT_TRUE(engine_->LoadNow("Game"));
+        Frames(30);
+        Look("flight on the pad");
+        ASSERT_TRUE(Tap("Menu Button"));
+        Frames(20);
+        Look("flight menu");
+        ASSERT_TRUE(Tap("Menu Button"));
+        Frames(20);
+        Controller* c = Flight();
+        ASSERT_NE(c, nullptr);
+        c->AskEliminateDebris();
+        Frames(2);
+        Look("flight dialog");
+        Ref::warning->Cancel();
+        Frames(10);
+        ASSERT_NE(SaveMenu::main, nullptr);
+        SaveMenu::main->StartSaveProcess();
+        Frames(3);
+        EXPECT_TRUE(TouchKeyboard::main && TouchKeyboard::main->Shown());
+        Look("flight keyboard");
+        SaveMenu::main->CloseMenus();
+        Frames(2);
+        c->StartRecovery();
+        Frames(3);
+        Look("recovery summary");
+        c->CancelRecovery();
+        Frames(2);
+    }
+
+    // With every cheat on and the orbit figures shown: the readout's longest form.
+    void OrbitScenes() {
+        for (auto key : {saving::SettingKey::infiniteFuel, saving::SettingKey::noDrag,
+                         saving::SettingKey::unbreakableParts, saving::SettingKey::orbitInfo})
+            saving::SaveSetting(key, true);
+        Ref::SaveJsonString(ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json"),
+                            saving::SaveKey::ToLaunch);
+        Ref::lastScene = SceneType::Build;
+        ASSERT_TRUE(engine_->LoadNow("Game"));
+        Frames(2);
+        Controller* c = Flight();
+        ASSERT_TRUE(c && c->HasMainVessel());
+        const auto& earth = *c->loadedPlanet;
+        const double r = earth.radius + 120000;
+        const Double3 p{0, r, 0};
+        c->State().velocityOffset = Double3::zero;
+        c->World()->ReCenterOrigin(p);
+        c->World()->PlaceBodyAt(c->MainFlight()->GetVessel(), p);
+        c->MainFlight()->GetVessel().Body()->SetLinearVelocity(
+            {float(std::sqrt(earth.mass / r)), 0});
+        Frames(10);
+        for (int i = 0; i < 4; ++i) {
+            c->AccelerateTime();
+            Frames(2);
+        }
+        Frames(40);
+        EXPECT_TRUE(c->State().timeWarping);
+        Look("orbit under warp");
+        // Far out: the planets drawn small, with their names.
+        for (float distance : {2.0e5f, 2.0e6f}) {
+            c->SetCameraDistance(distance);
+            Frames(3);
+            Look("far view at " + std::to_string(int(distance / 1000)) + " km");
+        }
+        c->SetCameraDistance(30);
+        Frames(3);
+        c->ToggleMap();
+        Frames(5);
+        Look("map");
+        // Out from the craft to the whole Earth-Moon system: the names must not run together.
+        map::MapView* map = c->Map();
+        ASSERT_NE(map, nullptr);
+        for (int step = 1; step <= 8; ++step) {
+            map->UpdateMapZoom(map->Zoom() * 3);
+            Frames(2);
+            Look("map zoomed out " + std::to_string(step));
+        }
+    }
+
+    input::Input input_;
+    app::RunOptions options_{true, "", APOAPSIS_CONTENT_DIR};
+    render::Camera camera_;
+    render::DrawList list_;
+    render::DrawnBoxes boxes_;
+    std::unique_ptr<render::Renderer> renderer_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::vector<Seen> seen_;
+    int looked_ = 0;
+};
+
+TEST_P(SceneLayout, NoTextTouchesAnotherOrLeavesItsPlace) {
+    MainMenuScenes();
+    BuildScenes();
+    PadScenes();
+    OrbitScenes();
+    Report();
+}
+
+std::string Name(const ::testing::TestParamInfo<Param>& info) {
+    const Vec2 size = std::get<0>(info.param);
+    return std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+           (std::get<1>(info.param) == texts::Language::English ? "English" : "Chinese");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SceneLayout,
+                         ::testing::Combine(::testing::Values(Vec2{720, 1280}, Vec2{1280, 720},
+                                                              Vec2{1080, 2340}, Vec2{2340, 1080}),
+                                            ::testing::Values(texts::Language::Chinese,
+                                                              texts::Language::English)),
+                         Name);
+
+}  // namespace
+}  // namespace apo::game
