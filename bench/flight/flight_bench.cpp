@@ -32,7 +32,7 @@ using apo::bench::Columns;
 using apo::bench::Content;
 
 void RunFlight(benchmark::State& state, const BuildSave& design, std::size_t expectVessels,
-               float speed = 50) {
+               float speed = 50, float spacing = 30) {
     static Content content;
     apo::parts::FlightWorld world(*content.system, *content.parts);
     // Fuel and gravity stay out of it, so every step does the same work in the air.
@@ -59,7 +59,7 @@ void RunFlight(benchmark::State& state, const BuildSave& design, std::size_t exp
             world.PlaceBodyAt(*v, {x, R + 3000, 0});
             v->Body()->SetLinearVelocity({0, speed});
             v->Body()->SetAngularVelocityDeg(0);
-            x += 30;
+            x += spacing;
         }
     };
     for (const auto& v : world.GetFleet().Vessels()) {
@@ -180,6 +180,44 @@ void BM_Step20VesselsOf10Parts(benchmark::State& state) {
     RunFlight(state, Columns(20, 8, 1), 20);
 }
 
+// Craft that parking cannot help: a 200-part craft standing on the pad (gravity on, engines
+// off), the same driven sideways along the ground at 5 m/s (its speed held each step, as a rover
+// holds it), and two 100-part craft flying side by side 1 m apart at 55 m/s.
+void RunOnGround(benchmark::State& state, float speed) {
+    static Content content;
+    apo::parts::FlightWorld world(*content.system, *content.parts);
+    std::string error;
+    if (!world.Launch(Columns(10, 18, 0), &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    apo::physics::Body& body = *world.GetFleet().Vessels().front()->Body();
+    for (int i = 0; i < 100; ++i) world.Step();  // settled on its engines
+    for (auto _ : state) {
+        if (speed > 0) body.SetLinearVelocity({speed, body.LinearVelocity().y});
+        world.Step();
+    }
+    state.counters["subSteps"] = world.Physics().LastSubSteps();
+    state.counters["parked"] = body.Parked() ? 1 : 0;
+    state.counters["touching"] = double(world.Physics().TouchingContacts(body).size());
+}
+void BM_200PartsStandingOnTheGround(benchmark::State& state) {
+    RunOnGround(state, 0);
+}
+void BM_200PartsDrivenAlongTheGround(benchmark::State& state) {
+    RunOnGround(state, 5);
+}
+void BM_TwoCraftSideBySide(benchmark::State& state) {
+    BuildSave two = Columns(5, 18, 0);
+    for (auto p : Columns(5, 18, 0).parts) {
+        p.position.x += 11;
+        two.parts.push_back(p);
+    }
+    RunFlight(state, two, 2, 55, 11);
+}
+BENCHMARK(BM_200PartsStandingOnTheGround)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_200PartsDrivenAlongTheGround)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoCraftSideBySide)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step200PartVessel)->Unit(benchmark::kMicrosecond)->MinTime(2);
 BENCHMARK(BM_Step20VesselsOf10Parts)->Unit(benchmark::kMicrosecond)->MinTime(2);
 BENCHMARK(BM_VesselStepSpeed)->Arg(55)->Arg(205)->Arg(305)->Unit(benchmark::kMicrosecond);

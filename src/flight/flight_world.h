@@ -82,6 +82,9 @@ class FlightWorld {
     // Called the first time the main vessel reaches space; true when it took the news (shows
     // the map instructions) so no message is shown.
     std::function<bool()> onFirstSpace;
+    // Called with every milestone the main vessel newly reaches, as stored (the default
+    // table's words), before its message is shown.
+    std::function<void(const std::string& milestone)> onMainMilestone;
 
     void ShowMessage(std::string_view text, float seconds = 3.5f);
     // The flight's message table (the fleet's).

@@ -439,6 +439,7 @@ void VesselFlight::AddArchivment(const std::string& text) {
     auto& list = vessel_.vesselAchievements;
     if (std::find(list.begin(), list.end(), text) != list.end()) return;
     list.push_back(text);
+    if (IsMain() && world_.onMainMilestone) world_.onMainMilestone(text);
     if (!IsMain() || text == Milestone("milestone.10km") || text == Milestone("milestone.15km"))
         return;
     if (text == Milestone("milestone.space") && world_.onFirstSpace && world_.onFirstSpace())

@@ -14,6 +14,7 @@
 #include "parts/throttle.h"
 #include "platform/log/log.h"
 #include "platform/physics/body.h"
+#include "platform/physics/world.h"
 #include "saving/game_saving.h"
 #include "saving/kept_records.h"
 #include "terrain/planet_manager.h"
@@ -208,6 +209,9 @@ bool GameSaving::LoadGame(const Scene& scene, const GameSave& loadedData) {
     if (!scene.world) return false;
     parts::FlightWorld& world = *scene.world;
     ClearScene(scene);
+    // Each vessel is built and then rebuilt about its centre: its colliders enter the broad
+    // phase once, at the end.
+    const physics::World::ShapeHold hold(world.Physics());
 
     const int count = int(loadedData.vessels.size());
     const bool hasMain = loadedData.mainVesselId >= 0 && loadedData.mainVesselId < count;
@@ -321,6 +325,7 @@ void GameSaving::LoadForLaunch(const Scene& scene, GameSave loadedData, const Do
     if (!scene.world) return;
     parts::FlightWorld& world = *scene.world;
     ClearScene(scene);
+    const physics::World::ShapeHold hold(world.Physics());
     PrepareForLaunch(loadedData, world.startAdress, pad);
     const CelestialBodyData* body = BodyNamed(scene, world.startAdress);
     if (!body) {

@@ -12,6 +12,7 @@
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "saving/game_saving.h"
+#include "scenes/tutorial.h"
 #include "ui/interface_sound.h"
 #include "ui/msg_controller.h"
 #include "ui/soundtrack.h"
@@ -46,11 +47,12 @@ const std::array<ToggleOption, 9> kToggles = {{
 }};
 
 // The main buttons and the keys of their captions.
-const std::array<std::pair<const char*, const char*>, 4> kMainButtons = {{
+const std::array<std::pair<const char*, const char*>, 5> kMainButtons = {{
     {"build", "menu.build"},
     {"resume", "menu.resume"},
     {"delete", "menu.delete"},
     {"quit", "menu.quit"},
+    {"tutorial", "menu.tutorialButton"},
 }};
 
 }  // namespace
@@ -76,7 +78,11 @@ std::string MainMenu::LanguageLabel() {
 
 void MainMenu::Start() {
     panel_ = GetNode()->AddComponent<ButtonPanel>();
-    panel_->blocked = [] { return Ref::warning && Ref::warning->Visible(); };
+    tutorial_ = GetNode()->AddComponent<Tutorial>();
+    // While the tutorial is open its pages take the touches.
+    panel_->blocked = [this] {
+        return (Ref::warning && Ref::warning->Visible()) || (tutorial_ && tutorial_->IsOpen());
+    };
     auto add = [&](std::string name, std::string caption, std::function<void()> action) {
         Button b;
         b.name = std::move(name);
@@ -105,6 +111,7 @@ void MainMenu::Start() {
         });
     }
     add("quit", "", [this] { QuitApplication(); });
+    add("tutorial", "", [this] { OpenTutorial(); });
     // The language changes at once: every caption is written again from the new table.
     add("language", "", [this] {
         SetLanguage(CurrentLanguage() == texts::Language::Chinese ? texts::Language::English
@@ -112,10 +119,10 @@ void MainMenu::Start() {
                     true);
         RefreshLabels();
     });
-    // The dialog draws "/" as a line break.
+    // Another scene asked for the tutorial (the flight menu's entry).
     if (Ref::openTutorial) {
         Ref::openTutorial = false;
-        MsgController::ShowMsg(Texts().Get("menu.tutorial"));
+        OpenTutorial();
     }
     RefreshLabels();
     Layout();
@@ -154,6 +161,14 @@ void MainMenu::Layout() {
             b->rect.offset = {0, 90};
         }
     }
+    // The tutorial shares the last row with quit: quit on the right, the tutorial on the left.
+    Button* quit = panel_->Find("quit");
+    Button* tutorial = panel_->Find("tutorial");
+    quit->rect.size.x = tutorial->rect.size.x = 195;
+    tutorial->rect.size.y = quit->rect.size.y;
+    tutorial->rect.anchor = quit->rect.anchor;
+    tutorial->rect.offset = {quit->rect.offset.x - 102.5f, quit->rect.offset.y};
+    quit->rect.offset.x += 102.5f;
     // Settings: a grid of two columns below (portrait) or on the right (landscape).
     // The language takes the place after the last toggle.
     for (std::size_t i = 0; i <= kToggles.size(); ++i) {
@@ -251,6 +266,10 @@ void MainMenu::DeleteGameSave() {
     // stay.
     saving::GameSaving::GameSave::DeletePersistant();
     RefreshLabels();
+}
+
+void MainMenu::OpenTutorial() {
+    if (tutorial_) tutorial_->Open();
 }
 
 void MainMenu::QuitApplication() {

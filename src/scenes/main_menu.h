@@ -1,6 +1,6 @@
 #pragma once
 // The main menu: start a new design, resume the saved flight, delete the saved game, the player
-// settings and the cheats, quit.
+// settings and the cheats, the tutorial (also opened when another scene asked for it), quit.
 
 #include <string>
 
@@ -10,6 +10,7 @@
 namespace apo::game {
 
 class ButtonPanel;
+class Tutorial;
 
 class MainMenu : public engine::Behaviour {
   public:
@@ -24,6 +25,8 @@ class MainMenu : public engine::Behaviour {
     void ResumeGame();
     void DeleteGameSave();
     void QuitApplication();
+    void OpenTutorial();
+    Tutorial* GetTutorial() const { return tutorial_; }
 
     // Label text of a toggle in the current language, e.g. "No gravity: On".
     static std::string ToggleLabel(int option);
@@ -34,6 +37,7 @@ class MainMenu : public engine::Behaviour {
     void Layout();
     void RefreshLabels();
     ButtonPanel* panel_ = nullptr;
+    Tutorial* tutorial_ = nullptr;
 };
 
 }  // namespace apo::game

@@ -281,11 +281,11 @@ TEST_F(MapScene, EachCraftsChainIsBuiltOncePerFrame) {
 TEST_F(MapScene, TheFirstTimeInSpaceShowsTheMapInstructionsOnce) {
     ASSERT_TRUE(World().onFirstSpace);
     EXPECT_TRUE(World().onFirstSpace());
-    EXPECT_TRUE(controller->instructionsMap);
+    EXPECT_TRUE(controller->instructions.Showing(Instruction::Map));
     EXPECT_TRUE(saving::LoadSetting(saving::SettingKey::seenMapInstructions));
     // Opening the map puts them away; a second time in space brings the usual message.
     controller->ToggleMap();
-    EXPECT_FALSE(controller->instructionsMap);
+    EXPECT_FALSE(controller->instructions.Showing(Instruction::Map));
     EXPECT_FALSE(World().onFirstSpace());
 }
 

@@ -322,7 +322,8 @@ def engine_modules(thrust, isp, nozzle_node_path, flame_path, cover_path, solid=
                     "onStateChange": [call(engine_index, "OnSourceStateChange")]})
     modules.append({"type": "EngineModule", "engineOn": bool(solid) and False, "thrust": thrust,
                     "resourceSources": [flow_index], "consumption": slot(1),
-                    "throttle": slot(0), "flameLenght": 8.0, "interstagePath": cover_path})
+                    "throttle": slot(0), "flameLenght": 14.5, "deflectedParticles": True,
+                    "interstagePath": cover_path})
     modules.append({"type": "MoveModule", "pourpose": "flame", "time": 0, "targetTime": slot(0),
                     "animationTime": 0.25,
                     "animationElements": [

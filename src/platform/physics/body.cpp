@@ -86,9 +86,9 @@ Fixture* Body::AddCollider(const Collider& collider) {
     }
     auto fixture = std::unique_ptr<Fixture>(new Fixture(this, collider));
     fixture->geometry_ = std::move(built.shapes);
-    if (!parked_) CreateShapes(*fixture);
+    if (!parked_ && world_->shapeHolds_ == 0) CreateShapes(*fixture);
     fixtures_.push_back(std::move(fixture));
-    UpdateReach();
+    if (!holdMass_) UpdateReach();
     ApplyOwnMass();
     return fixtures_.back().get();
 }
@@ -106,10 +106,12 @@ void Body::CreateShapes(Fixture& fixture) {
         def.filter.maskBits = collider.mask;
         def.userData.pointer = reinterpret_cast<std::uintptr_t>(&fixture);
         fixture.shapes_.push_back(body_->CreateFixture(&def));
+        world_->NoteMovedProxies(std::size_t(shape->GetChildCount()));
     }
 }
 
 void Body::DestroyShapes(Fixture& fixture) {
+    if (!fixture.shapes_.empty()) world_->SettleMovedProxies();
     for (b2Fixture* f : fixture.shapes_) body_->DestroyFixture(f);
     fixture.shapes_.clear();
 }
@@ -131,6 +133,7 @@ void Body::Unpark() {
     if (!parked_) return;
     parked_ = false;
     clearSteps_ = 0;
+    if (world_->shapeHolds_ > 0) return;  // they come with the hold's end
     for (auto& fixture : fixtures_)
         if (fixture->alive_) CreateShapes(*fixture);
 }
@@ -177,7 +180,7 @@ void Body::RemoveCollider(Fixture* fixture) {
     }
     DestroyShapes(**it);
     fixtures_.erase(it);
-    UpdateReach();
+    if (!holdMass_) UpdateReach();
     ApplyOwnMass();
 }
 
@@ -219,6 +222,10 @@ void Body::SetTransform(Vec2 position, float angleDeg) {
         return;
     }
     body_->SetTransform({position.x, position.y}, angleDeg * kDegToRad);
+    std::size_t proxies = 0;
+    for (const b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
+        proxies += std::size_t(f->GetShape()->GetChildCount());
+    world_->NoteMovedProxies(proxies);
 }
 
 Vec2 Body::LinearVelocity() const {
@@ -285,7 +292,9 @@ float Body::Inertia() const {
 
 void Body::HoldMassUpdates(bool hold) {
     holdMass_ = hold;
-    if (!hold) ApplyOwnMass();
+    if (hold) return;
+    UpdateReach();
+    ApplyOwnMass();
 }
 
 void Body::ApplyOwnMass() {

@@ -60,8 +60,8 @@ class Body {
     Vec2 WorldCenter() const;
     float Inertia() const;  // about the centre of mass
 
-    // While held, fixture changes skip the mass update; releasing applies it once. For
-    // rebuilding many colliders at a time.
+    // While held, fixture changes skip the mass and reach updates; releasing applies them once.
+    // For rebuilding many colliders at a time.
     void HoldMassUpdates(bool hold);
 
     Vec2 LocalToWorld(Vec2 local) const;

@@ -138,8 +138,28 @@ void World::DestroyBody(Body* body) {
         for (auto& f : body->fixtures_) f->alive_ = false;
         return;
     }
+    SettleMovedProxies();
     world_->DestroyBody(body->body_);
     bodies_.erase(it);
+}
+
+void World::ReleaseShapeHold() {
+    if (--shapeHolds_ > 0) return;
+    for (const auto& body : bodies_) {
+        if (body->parked_) continue;
+        for (auto& fixture : body->fixtures_)
+            if (fixture->alive_ && fixture->shapes_.empty()) body->CreateShapes(*fixture);
+    }
+}
+
+void World::SettleMovedProxies() {
+    // A short list costs less to scan than a pair search; inside Box2D's step nothing is run.
+    constexpr std::size_t kFewMoved = 64;
+    if (movedProxies_ <= kFewMoved || world_->IsLocked()) return;
+    // The contact manager is the world's own (handed out read-only); the search is the one the
+    // next step would make first, and it empties the list.
+    const_cast<b2ContactManager&>(world_->GetContactManager()).FindNewContacts();
+    movedProxies_ = 0;
 }
 
 int World::SubStepsFor(float dt) const {
@@ -162,6 +182,7 @@ void World::Step(float dt) {
     UpdateParking(dt);
     const float h = dt / float(n);
     for (int i = 0; i < n; ++i) world_->Step(h, kVelocityIterations, kPositionIterations);
+    movedProxies_ = 0;  // each step ends with the pair search
     world_->ClearForces();
     Deliver();
     for (std::size_t i = 0; i < stepEndHandlers_.size(); ++i) stepEndHandlers_[i]();
@@ -292,19 +313,21 @@ std::optional<RayHit> World::RayCast(Vec2 from, Vec2 to, std::uint16_t mask) con
     } callback;
     callback.mask = mask;
     world_->RayCast(&callback, {from.x, from.y}, {to.x, to.y});
-    // Parked colliders are outside the broad phase: test their shapes directly.
+    // Parked and held colliders are outside the broad phase: test their shapes directly.
     std::optional<RayHit> hit = callback.hit;
     const float lowX = std::min(from.x, to.x), highX = std::max(from.x, to.x);
     const float lowY = std::min(from.y, to.y), highY = std::max(from.y, to.y);
     for (const auto& body : bodies_) {
-        if (!body->parked_ || !body->body_->IsEnabled()) continue;
+        if (!(body->parked_ || shapeHolds_ > 0) || !body->body_->IsEnabled()) continue;
         const Vec2 p = body->LocalToWorld(body->reachCenter_);
         const float r = body->reach_;
         if (p.x + r < lowX || p.x - r > highX || p.y + r < lowY || p.y - r > highY) continue;
         const b2Transform& xf = body->body_->GetTransform();
         for (const auto& fixture : body->fixtures_) {
             const Collider& c = fixture->collider_;
-            if (!fixture->alive_ || c.sensor || (c.category & mask) == 0) continue;
+            if (!fixture->alive_ || !fixture->shapes_.empty() || c.sensor ||
+                (c.category & mask) == 0)
+                continue;
             for (const auto& shape : fixture->geometry_) {
                 for (int32 child = 0; child < shape->GetChildCount(); ++child) {
                     b2RayCastInput input{

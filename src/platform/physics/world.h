@@ -66,6 +66,21 @@ class World : public engine::PhysicsHook {
     Vec2 Gravity() const;
     void SetGravity(Vec2 gravity);
 
+    // While a hold lasts, colliders added to any body stay out of the broad phase, and each body
+    // gets them there when the last hold ends, in one go: building a vessel, then rebuilding it
+    // about its centre, costs one insertion per collider instead of an insertion and a removal
+    // each. Ray casts see held colliders as they see parked ones.
+    class ShapeHold {
+      public:
+        explicit ShapeHold(World& world) : world_(world) { ++world_.shapeHolds_; }
+        ~ShapeHold() { world_.ReleaseShapeHold(); }
+        ShapeHold(const ShapeHold&) = delete;
+        ShapeHold& operator=(const ShapeHold&) = delete;
+
+      private:
+        World& world_;
+    };
+
     // Longest move per sub-step (metres); the engine's own cap is 2.
     static constexpr float kSubStepTravel = 1.0f;
     static constexpr int kMaxSubSteps = 4096;
@@ -77,6 +92,15 @@ class World : public engine::PhysicsHook {
     void UpdateParking(float dt);
     void Deliver();
     void FinishDeferred();
+    // Box2D keeps every collider proxy created or moved since its last pair search in a list
+    // that each proxy's removal scans whole: removing n proxies after creating n costs n^2
+    // (a load that builds a vessel and rebuilds it centred). Before removals the list is
+    // searched for pairs (as the next step would) once it may hold more than a few entries.
+    void NoteMovedProxies(std::size_t count) { movedProxies_ += count; }
+    void SettleMovedProxies();
+    void ReleaseShapeHold();
+    int shapeHolds_ = 0;
+    std::size_t movedProxies_ = 0;  // at most this many in Box2D's list
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;

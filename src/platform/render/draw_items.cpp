@@ -117,7 +117,7 @@ bool Renderer::Impl::UprightQuadMesh(const Mesh& m, const std::vector<GeometryBa
         return true;
     }
     // Strips pay a fill call each: only worth it where they are long.
-    constexpr float kMinStripPixels = 128;
+    constexpr float kMinStripPixels = 8;
     if (same(bl, br) && same(tl, tr) && hi.x - lo.x >= kMinStripPixels) {
         batch.GradientRect(lo, hi, bl, tl, true);
         return true;

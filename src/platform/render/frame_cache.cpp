@@ -37,14 +37,16 @@ class Fingerprint {
         Float(c.a);
     }
     void Bytes(const void* data, std::size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
         Word(n);
+        if (n == 0) return;  // an empty vector's data may be null
+        const auto* p = static_cast<const unsigned char*>(data);
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8) {
             std::uint64_t w = 0;
             std::memcpy(&w, p + i, 8);
             Word(w);
         }
+        if (i == n) return;
         std::uint64_t tail = 0;
         std::memcpy(&tail, p + i, n - i);
         Word(tail);

@@ -53,9 +53,11 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, const Options& op
     }
     // The software renderer draws into the window's surface: a kept picture in its format is
     // drawn by the same blitters.
-    if (impl->software)
+    if (impl->software) {
+        impl->window = window;
         if (SDL_Surface* shown = SDL_GetWindowSurface(window))
             impl->outputFormat = shown->format->format;
+    }
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -267,7 +269,7 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
             static_cast<std::uint32_t>(h);
         // Only a software output keeps its pixels after being shown.
         plan = r.cache.Decide(FrameCache::Fingerprints(list, ordered, r.camera, versionOf), sizeKey,
-                              r.software && r.outputKept);
+                              r.software && r.outputKept && r.WindowSurface() == r.keptSurface);
     }
     r.outputKept = false;
     if (plan.skipAll) {
@@ -302,7 +304,10 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
         r.DrawItems(list, ordered, plan.reuse, ordered.size());
         r.batch.Flush();
     }
-    if (targetTexture == nullptr) r.outputKept = true;
+    if (targetTexture == nullptr) {
+        r.outputKept = true;
+        if (r.software) r.keptSurface = r.WindowSurface();
+    }
     // Said once, and again only when the count changes or every few hundred frames.
     ++r.framesSinceBadLog;
     if (r.badItems > 0 && (r.badItems != r.lastBadItems || r.framesSinceBadLog >= 600)) {

@@ -48,6 +48,10 @@ struct Renderer::Impl {
     int cacheW = 0, cacheH = 0;
     int cachedBadItems = 0;
     bool outputKept = false;  // the output still shows the last frame drawn into it
+    // The software window's picture that frame went into: one made anew (a resize) is blank.
+    SDL_Window* window = nullptr;
+    SDL_Surface* keptSurface = nullptr;
+    SDL_Surface* WindowSurface() const { return window ? SDL_GetWindowSurface(window) : nullptr; }
     std::size_t itemsDrawn = 0;
 
     ~Impl() {

@@ -45,12 +45,12 @@ Build::Build(const PartCatalogue& partDatabase_, Settings settings_)
     camera.position = settings.camPosExtended;
     camera.viewport = screenSize;
     exitButton = game::Caption("build.exit");
-    dragAndDropInstruction.text = game::Caption("build.dragHint");
+    dragAndDropInstruction.text = game::Caption("build.hintDragAndDrop");
     dragAndDropInstruction.reaction = [this] {
         dragAndDropInstruction.visible = false;
         buildInstruction.visible = true;
     };
-    buildInstruction.text = game::Caption("build.snapHint");
+    buildInstruction.text = game::Caption("build.hintSnap");
     buildInstruction.reaction = [this] { buildInstruction.visible = false; };
     main = this;
 }

@@ -13,6 +13,7 @@
 #include "game/language.h"
 #include "scenes/build_scene/build.h"
 #include "ui/input_controller.h"
+#include "ui/instruction_panel.h"
 #include "ui/part_drawing.h"
 #include "ui/save_menu.h"
 #include "ui/ui_widgets.h"
@@ -375,26 +376,41 @@ void DrawDescription(render::DrawList& list, const Build& b, float scale) {
     list.Add(t);
 }
 
-void DrawHints(render::DrawList& list, const Build& b, float scale) {
+void DrawHints(render::DrawList& list, const Build& b, float scale, double now,
+               render::Renderer* renderer) {
     const Build::CustomEvent* hint = b.dragAndDropInstruction.visible ? &b.dragAndDropInstruction
                                      : b.buildInstruction.visible     ? &b.buildInstruction
                                                                       : nullptr;
     if (!hint) return;
     const Vec2 screen = b.screenSize;
-    // Low on the screen, clear of the picker and the description panel.
-    const Vec2 at{screen.x * 0.62f, 170 * scale};
-    render::Text t;
-    t.space = render::Space::Screen;
-    t.text = hint->text;
-    t.position = {at.x, at.y, 0};
-    t.size = 30 * scale;
-    t.color = Color::FromRgb(0xffe9a8);
-    t.align = render::Text::Align::Center;
-    t.valign = render::Text::VAlign::Middle;
-    // Longer wordings shrink to stay on screen.
-    t.maxWidth = 2 * std::min(at.x, screen.x - at.x) - 24 * scale;
-    t.sorting = {kLayerHud, 14};
-    list.Add(t);
+    game::Callout c;
+    c.text = hint->text;
+    c.textSize = 28 * scale;
+    c.padding = 16 * scale;
+    c.width = 340 * scale;
+    if (hint == &b.dragAndDropInstruction) {
+        // Beside the picker, pointing at it.
+        const PickPartGrid& g = b.pickGrid;
+        const float z = b.camera.position.z + b.settings.pickMenuDistance;
+        const float w = static_cast<float>(g.width), h = static_cast<float>(g.Rows());
+        const Vec3 lo = b.camera.WorldToScreen({g.position.x - 0.1f, g.position.y - h - 0.1f, z});
+        const Vec3 hi = b.camera.WorldToScreen({g.position.x + w + 0.1f, g.position.y + 1.05f, z});
+        c.targetMin = {std::min(lo.x, hi.x), std::min(lo.y, hi.y)};
+        c.targetSize = {std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)};
+        c.anchor = {
+            std::min(c.targetMin.x + c.targetSize.x + 40 * scale, screen.x - c.width - 16 * scale),
+            c.targetMin.y + c.targetSize.y * 0.5f};
+        c.pivot = {0, 0.5f};
+    } else {
+        // About the build area itself: low on the screen, clear of the picker and the
+        // description panel.
+        c.hasTarget = false;
+        c.anchor = {screen.x * 0.62f, 150 * scale};
+        c.pivot = {0.5f, 0};
+    }
+    const game::CalloutLayout layout =
+        game::LayOutCallout(c, game::TextWidthAt(renderer, c.textSize));
+    game::DrawCallout(list, c, layout, kLayerHud, 14, now);
 }
 
 // The stage readout: one line per stage, the last stage on top as the rocket is stacked, the
@@ -428,7 +444,7 @@ void DrawStageReadout(render::DrawList& list, const Build& b, float scale) {
 }  // namespace
 
 void DrawBuildScene(render::DrawList& list, const Build& b, const game::InputController& input,
-                    double now) {
+                    double now, render::Renderer* renderer) {
     const float scale = std::min(b.screenSize.x, b.screenSize.y) / 720.0f;
     DrawBackdrop(list, b);
     DrawBuildArea(list, b);
@@ -438,7 +454,7 @@ void DrawBuildScene(render::DrawList& list, const Build& b, const game::InputCon
     DrawHeldParts(list, b);
     DrawControls(list, b, input, now);
     DrawDescription(list, b, scale);
-    DrawHints(list, b, scale);
+    DrawHints(list, b, scale, now, renderer);
     DrawStageReadout(list, b, scale);
 }
 

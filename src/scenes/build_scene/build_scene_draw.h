@@ -8,6 +8,9 @@
 namespace apo::game {
 class InputController;
 }
+namespace apo::render {
+class Renderer;
+}
 
 namespace apo::design {
 
@@ -23,7 +26,8 @@ enum BuildLayer : int {
     kLayerHud = 0,  // interface items: below the message line and dialog (orders from 1000)
 };
 
+// The renderer, when given, measures the hints' text so their panels fit it.
 void DrawBuildScene(render::DrawList& list, const Build& build, const game::InputController& input,
-                    double now);
+                    double now, render::Renderer* renderer = nullptr);
 
 }  // namespace apo::design

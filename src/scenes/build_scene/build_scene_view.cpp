@@ -165,6 +165,7 @@ void BuildSceneView::Start() {
     }
     if (!saving::LoadSetting(saving::SettingKey::seenBuildInstructions)) {
         b.dragAndDropInstruction.visible = true;
+        log::Info("build: the drag-and-drop hint is shown");
         saving::SaveSetting(saving::SettingKey::seenBuildInstructions, true);
     }
     OpenRequestedDesign();
@@ -226,7 +227,7 @@ void BuildSceneView::LateUpdate() {
     b.camera.viewport = b.screenSize;
     if (auto* camera = GetServices().Get<render::Camera>()) *camera = b.camera;
     if (auto* list = GetServices().Get<render::DrawList>())
-        DrawBuildScene(*list, b, input_, Time().realTime);
+        DrawBuildScene(*list, b, input_, Time().realTime, GetServices().Get<render::Renderer>());
 }
 
 void BuildSceneView::OnDestroy() {

@@ -41,6 +41,7 @@
 #include "terrain/atmosphere.h"
 #include "terrain/planet_manager.h"
 #include "terrain/terrain_catalogue.h"
+#include "texts/message_table.h"
 #include "ui/msg_controller.h"
 #include "ui/text_format.h"
 #include "ui/warning.h"
@@ -176,6 +177,15 @@ void Controller::Start() {
     // A window closed by the system, not through the menu, still keeps the flight.
     if (auto* app = GetServices().Get<app::Application>())
         app->onQuitRequested = [this] { OnApplicationQuit(); };
+    // The first stable orbit around the launch body is when time warp starts to pay: its
+    // instructions come up then, once.
+    world_->onMainMilestone = [this](const std::string& milestone) {
+        if (milestone != texts::MessageTable::Default().Format("milestone.lowOrbit", {startAdress}))
+            return;
+        if (saving::LoadSetting(saving::SettingKey::seenTimewarpInstructions)) return;
+        instructions.Show(Instruction::Timewarp);
+        saving::SaveSetting(saving::SettingKey::seenTimewarpInstructions, true);
+    };
     planets_ =
         std::make_unique<terrain::PlanetManager>(*system_, *terrains_, *this, nullptr, startAdress);
     planets_->Start();
@@ -285,8 +295,9 @@ void Controller::LaunchFromBuild() {
         ShowMsg(std::string(game::Texts().Get("flight.nothingFlies")));
         return;
     }
-    // A new rocket stands with its engines off: say how to light them.
-    MsgController::ShowMsg(game::Texts().Get("flight.ignitionHint"), 6.0f, true);
+    // A new rocket stands with its engines off: the overlays say how to light them.
+    instructions.ShowLaunchInstructions(
+        saving::LoadSetting(saving::SettingKey::seenGameInstructions));
 }
 
 parts::VesselFlight* Controller::MainFlight() const {
@@ -307,6 +318,9 @@ void Controller::FixedUpdate() {
     if (beforeStep) beforeStep();
     world_->Step();
     SyncPlanet();
+    // The engines' push shakes the camera (the near view only; the frame end clears it).
+    if (VesselFlight* main = MainFlight(); main && main->lastStep.thrust != 0)
+        cameraOffset = flight::ThrustShake(main->lastStep.thrust, shakeRandom_);
 }
 
 void Controller::Update() {
@@ -388,7 +402,7 @@ double Controller::GlobalTime() const {
 }
 
 void Controller::AccelerateTime() {
-    instructionsTimewarp = false;
+    instructions.Hide(Instruction::Timewarp);
     if (!world_ || !loadedPlanet || warpSpeeds.empty()) return;
     flight::WarpCheck c;
     c.mainVesselHeight = State().mainVesselHeight;
@@ -419,7 +433,7 @@ void Controller::AccelerateTime() {
 
 void Controller::DecelerateTime() {
     if (timewarpPhase <= 0) {
-        instructionsTimewarp = false;
+        instructions.Hide(Instruction::Timewarp);
         return;
     }
     --timewarpPhase;
@@ -455,6 +469,7 @@ bool Controller::ToggleThrottle() {
         return false;
     }
     parts::SetThrottle(v, parts::MakeThrottle(!v.throttle.throttleOn, v.throttle.throttleRaw));
+    instructions.Dismiss(Instruction::ToggleThrottle);
     return !(v.throttle.throttleRaw != 0 && AnyEngineOn(v));
 }
 
@@ -471,6 +486,7 @@ void Controller::SetThrottleLevel(float level) {
     if (!std::isfinite(level)) return;
     parts::SetThrottle(v,
                        parts::MakeThrottle(v.throttle.throttleOn, std::clamp(level, 0.0f, 1.0f)));
+    instructions.Dismiss(Instruction::SlideThrottle);
 }
 
 void Controller::MoveThrottle(float delta) {
@@ -488,7 +504,11 @@ void Controller::ActivateStage() {
     }
     if (!AnyEngineOn(main->GetVessel())) {
         staging_->IgniteEngines();
-        if (AnyEngineOn(main->GetVessel())) return;
+        if (AnyEngineOn(main->GetVessel())) {
+            // The stage key lights the engines as a tap on them would.
+            instructions.Dismiss(Instruction::Parts);
+            return;
+        }
     }
     if (staging_->ActivateNextStage()) return;
     // With every separator fired, the parachutes are the last stage.
@@ -533,6 +553,11 @@ void Controller::ClickEmpty(Vec2 worldPos) {
     } else {
         part->UsePart();
         world_->SyncFlights();
+        for (const auto& module : part->modules)
+            if (dynamic_cast<const parts::EngineModule*>(module.get())) {
+                instructions.Dismiss(Instruction::Parts);
+                break;
+            }
     }
 }
 

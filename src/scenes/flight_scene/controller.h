@@ -21,6 +21,7 @@
 #include "scenes/flight_scene/explosions.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "terrain/planet_host.h"
+#include "ui/instructions.h"
 
 namespace apo::render {
 class Camera;
@@ -106,11 +107,13 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // The map's view as the save keeps it (map units; z minus the zoom) and the body it follows.
     orbits::Double3 mapPositionSave;
     std::string mapFollowingSave;
-    // The map instructions are showing (the first time the main vessel reaches space).
-    bool instructionsMap = false;
+    // The first-use instruction overlays that are up: the launch ones after a launch, the map
+    // ones the first time in space, the time-warp ones the first time in a low orbit.
+    InstructionOverlays instructions;
+    // Closes the flight menu (the map instructions take its place); set by the interface.
+    std::function<void()> closeDropdownMenu;
     // The orbit readouts are shown (a setting read at scene start).
     bool orbitInfo = false;
-    bool instructionsTimewarp = false;
     View view;
     // The recovery panel (title, milestone columns), open or not.
     struct RecoveryPanel {
@@ -204,7 +207,6 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // A switch of the main vessel: the map follows its body, the old one becomes the selection.
     void MapOnVesselSwitched(parts::Vessel* previous);
     void DrawMap(render::DrawList& list, Vec2 screen);
-    void DrawMapInstructions(render::DrawList& list, Vec2 screen) const;
 
     // Writes the running flight under the persistent save key.
     void UpdatePersistantSave();
@@ -219,6 +221,7 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     void ExitGameScene();
     // The menu's tutorial entry: asks first, since the flight is left for the main menu.
     void AskOpenTutorial();
+    // Leaves for the main menu, which opens the tutorial.
     void OpenTutorial();
     // The window was closed (not through the menu): the flight is saved as it is now.
     void OnApplicationQuit();
@@ -268,6 +271,8 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     std::unique_ptr<map::MapDrawing> mapDrawing_;
     void PlaceMapCamera(render::Camera& camera);
     parts::FlightState noWorld_;
+    // Draws the thrust shake; a fixed start, so runs with the same inputs shake alike.
+    std::mt19937 shakeRandom_{20260101u};
     orbits::Double3 planetOffset_;
     bool contentLoaded_ = false;
     // Where the main vessel was at the last frame end, to tell its crashes from others'.

@@ -32,6 +32,16 @@ bool UseFarView(float cameraDistance, double mainVesselHeight) {
     return cameraDistance > ScaledSpaceThreshold(mainVesselHeight);
 }
 
+Vec2 ThrustShake(float totalThrust, std::mt19937& random) {
+    if (!std::isfinite(totalThrust) || totalThrust == 0) return {0, 0};
+    // Uniform over the disc: the radius goes with the square root of a uniform draw.
+    const float u = float(random() >> 8) / float(1 << 24);
+    const float v = float(random() >> 8) / float(1 << 24);
+    const float r = std::sqrt(u) * std::fabs(totalThrust) * 1.5e-05f;
+    const float a = v * 6.2831853f;
+    return {r * std::cos(a), r * std::sin(a)};
+}
+
 Vec3 NearCameraPosition(Vec2 cameraPositionGame, float cameraDistance, Vec2 cameraOffset,
                         Vec2 viewPositons) {
     const Vec2 shift = cameraOffset * 2.0f + viewPositons;

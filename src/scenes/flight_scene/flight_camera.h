@@ -4,6 +4,8 @@
 // planet close to it, the field of view for the screen's shape, the listener and the edge
 // arrow that points along the velocity. Angles in degrees.
 
+#include <random>
+
 #include "orbits/double3.h"
 #include "platform/engine/vector.h"
 
@@ -20,6 +22,11 @@ inline constexpr float kCameraRollSmoothTime = 0.5f;
 // 5000 m above 500 km of height, else 100 km: far from the planet the scaled view comes sooner.
 float ScaledSpaceThreshold(double mainVesselHeight);
 bool UseFarView(float cameraDistance, double mainVesselHeight);
+
+// The camera's shake offset from the engines' total thrust this physics step (kN): a point
+// inside the circle of radius thrust x 1.5e-5 m, drawn from the scene's own generator so that
+// a headless run shakes the same way every time. The near view moves by twice this.
+Vec2 ThrustShake(float totalThrust, std::mt19937& random);
 
 // Near view: the camera over the followed scene point, shaken and panned.
 Vec3 NearCameraPosition(Vec2 cameraPositionGame, float cameraDistance, Vec2 cameraOffset,

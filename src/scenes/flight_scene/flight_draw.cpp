@@ -15,8 +15,10 @@
 #include "parts/part.h"
 #include "parts/vessel.h"
 #include "platform/physics/body.h"
+#include "platform/physics/world.h"
 #include "platform/render/camera.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/exhaust_draw.h"
 #include "scenes/flight_scene/far_body_draw.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/ground_draw.h"
@@ -39,6 +41,7 @@ constexpr int kStarLayer = -90;
 constexpr int kPlanetLayer = -50;
 constexpr int kTerrainLayer = 0;
 constexpr int kPadLayer = 1;
+constexpr int kSplashLayer = 3;
 constexpr int kFlameLayer = 4;
 constexpr int kPartLayer = 5;
 
@@ -160,25 +163,6 @@ void AppendPlaced(render::DrawList& out, const render::DrawList& art, const engi
     }
 }
 
-void DrawFlame(render::DrawList& list, Vec2 nozzle, Vec2 down, float length, float width,
-               float heightAlpha) {
-    const Vec2 side{-down.y, down.x};
-    auto add = [&](float len, float w, Color inner, Color outer, int order) {
-        render::Mesh m;
-        m.vertices = {{nozzle + side * (w / 2), inner, {}},
-                      {nozzle - side * (w / 2), inner, {}},
-                      {nozzle + down * len, outer, {}}};
-        m.sorting = {kFlameLayer, order};
-        list.Add(std::move(m));
-    };
-    add(length, width, Color{1, 0.62f, 0.18f, 0.95f}, Color{1, 0.3f, 0.05f, 0}, 0);
-    add(length * 0.55f, width * 0.6f, Color{1, 0.95f, 0.7f, 1}, Color{1, 0.8f, 0.3f, 0}, 1);
-    // The plume that spreads in thick air; in vacuum only the core shows.
-    if (heightAlpha > 0)
-        add(length * 0.8f, width * 1.5f, Color{1, 0.55f, 0.15f, 0.8f * heightAlpha},
-            Color{1, 0.4f, 0.1f, 0}, -1);
-}
-
 // Whether a circle can show in the view (its corners on the world plane).
 bool InView(const std::array<Vec2, 4>& view, Vec2 centre, float radius) {
     float minX = view[0].x, maxX = view[0].x, minY = view[0].y, maxY = view[0].y;
@@ -218,6 +202,14 @@ void DrawVessels(render::DrawList& list, const Controller& c, const std::array<V
         const float k = 1.7f > shadow ? (intensity - shadow) / (1.7f - shadow) : 1.0f;
         const float v = 0.8f + 0.2f * std::clamp(k, 0.0f, 1.0f);
         light = Color{v, v, v, 1};
+    }
+    // Exhaust thrown off the ground: its dust under air, bright grit without.
+    Color dust{0.9f, 0.9f, 0.88f, 1};
+    if (c.loadedPlanet) {
+        const GroundColors ground = GroundColorsOf(*c.loadedPlanet);
+        dust = c.loadedPlanet->atmosphereData.hasAtmosphere
+                   ? Lerp(ground.soil, Color::White(), 0.4f)
+                   : Lerp(ground.surface, Color::White(), 0.3f);
     }
     int order = 0;
     render::DrawList art;
@@ -260,10 +252,32 @@ void DrawVessels(render::DrawList& list, const Controller& c, const std::array<V
                 const float throttle = engine->throttle.FloatValue();
                 if (!(throttle > 0) || c.State().timeWarping) continue;
                 const Vec2 down = RotateDeg(part->orientation.Apply(Vec2{0, -1}), angle);
-                const float length = std::max(1.5f, engine->flameLenght) * (0.6f + 0.4f * throttle);
+                // The flame reaches flameLenght at the top of its flicker, so the ground test of
+                // that length sees all of it.
+                const float reach = std::max(1.5f, engine->flameLenght);
                 const Vec2 flicker = engine->flameRandomizer.Scale();
-                DrawFlame(list, origin + down * 0.1f, down, length * 1.6f * flicker.y,
-                          0.9f * flicker.x, heightAlpha);
+                const float flickerTop = std::max(1.0f, engine->flameRandomizer.max.y);
+                Exhaust e;
+                e.nozzle = origin + down * 0.1f;
+                e.down = down;
+                e.length = reach * (0.6f + 0.4f * throttle) * flicker.y / flickerTop;
+                e.width = 0.9f * flicker.x;
+                e.plume = heightAlpha;
+                e.thrust = throttle * engine->thrust;
+                e.time = c.State().sceneTime;
+                e.dust = dust;
+                // From a little inside the bell: a nozzle that has sunk a few centimetres into
+                // the ground (settling on the pad, touching down) starts its test above it.
+                constexpr float kBack = 0.5f;
+                const Vec2 from = e.nozzle - down * kBack;
+                if (auto hit = body->GetWorld().RayCast(from, e.nozzle + down * reach,
+                                                        engine->particleCollisionMask)) {
+                    e.ground = std::max(0.0f, hit->fraction * (reach + kBack) - kBack);
+                    e.groundNormal = hit->normal;
+                    if (engine->hasDeflectedParticles)
+                        e.splashAlpha = SplashAlpha(vessel->throttle.throttleRaw, e.ground, reach);
+                }
+                DrawExhaust(list, e, kFlameLayer, kSplashLayer);
             }
         }
     }

@@ -37,7 +37,10 @@ void Controller::InitializeMapView() {
     // The first time in space the news is the map: its instructions instead of the message.
     world_->onFirstSpace = [this] {
         if (saving::LoadSetting(saving::SettingKey::seenMapInstructions)) return false;
-        if (!mapView) instructionsMap = true;
+        if (!mapView) {
+            instructions.Show(Instruction::Map);
+            if (closeDropdownMenu) closeDropdownMenu();
+        }
         saving::SaveSetting(saving::SettingKey::seenMapInstructions, true);
         return true;
     };
@@ -54,7 +57,7 @@ void Controller::MapFollowLaunch(const Double3& pad) {
 void Controller::ToggleMap() {
     if (!map_) return;
     mapView = !mapView;
-    instructionsMap = false;
+    instructions.Hide(Instruction::Map);
     if (mapView) {
         map_->BeginFrame(GlobalTime());
         parts::Vessel* v = State().selectedVessel ? State().selectedVessel : State().mainVessel;
@@ -153,18 +156,6 @@ void Controller::DrawMap(render::DrawList& list, Vec2 screen) {
             }
     }
     mapDrawing_->Draw(list, *map_, frame, GetCamera(), screen);
-}
-
-void Controller::DrawMapInstructions(render::DrawList& list, Vec2 screen) const {
-    if (!instructionsMap || mapView) return;
-    const float scale = std::max(0.4f, std::min(screen.x, screen.y) / 720.0f);
-    render::Text t;
-    t.text = game::Texts().Get("hud.mapHint");
-    t.position = {20 * scale, screen.y - 190 * scale, 0};
-    t.size = 28 * scale;
-    t.color = render::Color{1, 0.9f, 0.5f, 1};
-    t.sorting = {10, 8};
-    list.Add(std::move(t));
 }
 
 }  // namespace apo::game

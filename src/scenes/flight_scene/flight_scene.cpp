@@ -15,6 +15,7 @@
 #include "scenes/flight_scene/flight_draw.h"
 #include "scenes/flight_scene/flight_hud.h"
 #include "scenes/flight_scene/flight_input.h"
+#include "scenes/flight_scene/flight_instructions.h"
 #include "scenes/flight_scene/flight_saves.h"
 #include "scenes/flight_scene/flight_sounds.h"
 #include "scenes/flight_scene/vessel_buttons.h"
@@ -48,6 +49,7 @@ class FlightView : public engine::Behaviour {
         }
         if (TouchKeyboard::main) TouchKeyboard::main->Attach(*input_);
         Ref::inputController = input_.get();
+        controller_->closeDropdownMenu = [menu = &input_->menu] { menu->Close(); };
     }
 
     void LateUpdate() override {
@@ -66,7 +68,7 @@ class FlightView : public engine::Behaviour {
         else
             flight::DrawFlightWorld(*list, *controller_, controller_->GetCamera(), screen);
         flight::DrawFlightHud(*list, *input_, *controller_, screen, Time().time);
-        controller_->DrawMapInstructions(*list, screen);
+        flight::DrawFlightInstructions(*list, *input_, *controller_, screen, Time().time);
         flight::DrawRecoveryPanel(*list, *input_, *controller_, screen);
     }
 

@@ -236,12 +236,23 @@ void DrawGround(render::DrawList& list, const terrain::PlanetManager& planets, f
             }
         }
         m.sorting = {layer, mesh.orderInLayer};
-        // The surface itself as a band of topsoil.
-        render::Line rim;
-        rim.points.reserve(n - 1);
-        for (std::size_t i = 0; i + 1 < n; ++i) rim.points.push_back(m.vertices[i * k].position);
-        rim.width = std::max(0.4f, cameraDistance * 0.012f);
-        rim.color = colors.rim;
+        // The surface itself as a band of topsoil, half above and half below it. One strip
+        // with shared corners, offset along the vertical: separate line segments would leave
+        // notches at every bend.
+        const double halfRim = std::max(0.4, double(cameraDistance) * 0.012) / 2;
+        render::Mesh rim;
+        rim.vertices.reserve((n - 1) * 2);
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const double r = radius[i];
+            const Double3 unit = r > 0 ? rel[i] * (1 / r) : Double3{};
+            for (double up : {halfRim, -halfRim}) {
+                const Double3 p = unit * (r + up) - offset;
+                rim.vertices.push_back({{float(p.x), float(p.y)}, colors.rim, {}});
+            }
+        }
+        for (int i = 0; i + 2 < int(n); ++i)
+            rim.indices.insert(rim.indices.end(),
+                               {2 * i, 2 * i + 2, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 1});
         rim.sorting = {layer, mesh.orderInLayer + 1};
         list.Add(std::move(m));
         list.Add(std::move(rim));

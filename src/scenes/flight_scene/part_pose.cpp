@@ -12,6 +12,14 @@ namespace {
 using parts::MoveModule;
 
 void Apply(const MoveModule& move, design::ArtNode& root) {
+    // An engine's flame is drawn with its exhaust, which stops at the ground (exhaust_draw.h);
+    // the picture's own flame would reach through it.
+    if (move.pourpose == "flame") {
+        for (const MoveModule::MoveData& e : move.animationElements)
+            if (design::ArtNode* node = e.path.empty() ? nullptr : root.ByPath(e.path))
+                node->active = false;
+        return;
+    }
     const float t = move.time.FloatValue();
     for (const MoveModule::MoveData& e : move.animationElements) {
         if (e.path.empty()) continue;

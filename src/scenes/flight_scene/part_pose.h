@@ -1,8 +1,9 @@
 #pragma once
 // A flight part's picture as its animations have it now: each animator's elements at their
 // current time turn, scale, move, show or hide nodes of the template's picture; a wheel's tyre
-// turns with its spin; an open parachute's canopy trails along its own world direction. Drawing
-// reads this; nothing here changes the part.
+// turns with its spin; an open parachute's canopy trails along its own world direction; an
+// engine's own flame stays hidden, the exhaust drawing takes its place. Drawing reads this;
+// nothing here changes the part.
 
 #include "design/part_art.h"
 

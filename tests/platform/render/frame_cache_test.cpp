@@ -147,8 +147,9 @@ TEST(FrameCache, KeptPictureGivesThePixelsOfDrawingEveryItem) {
         kept->Draw(forKept.List(), f.camera);
         every->Draw(forEvery.List(), f.camera);
         EXPECT_TRUE(kept->ReadPixels() == every->ReadPixels());
-        if (step.mostDrawn >= 0)
+        if (step.mostDrawn >= 0) {
             EXPECT_LE(kept->ItemsDrawnLastFrame(), std::size_t(step.mostDrawn));
+        }
     }
 }
 
@@ -162,7 +163,9 @@ TEST(FrameCache, ALaterItemThatChangesRedrawsOnlyFromItself) {
     for (int i = 0; i < 5; ++i) {
         f.label = "速度 " + std::to_string(100 + i);
         r->Draw(f.List(), f.camera);
-        if (i > 0) EXPECT_EQ(r->ItemsDrawnLastFrame(), 1u) << "frame " << i;
+        if (i > 0) {
+            EXPECT_EQ(r->ItemsDrawnLastFrame(), 1u) << "frame " << i;
+        }
     }
     // A changing first item (world items come first: the ship) leaves nothing to keep.
     for (int i = 0; i < 3; ++i) {

@@ -1,0 +1,171 @@
+#include "scenes/flight_scene/flight_instructions.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "game/language.h"
+#include "parts/engine_module.h"
+#include "parts/part.h"
+#include "parts/vessel.h"
+#include "platform/engine/services.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/renderer.h"
+#include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_input.h"
+
+namespace apo::game::flight {
+namespace {
+
+// Above the heads-up display (layer 10), below dialogs and menus.
+constexpr int kInstructionLayer = 12;
+constexpr float kTextSize = 26;
+
+bool TargetOf(const FlightInput& input, const char* name, Vec2 screen, Vec2& min, Vec2& size) {
+    const InputController::BoxCollider* box = const_cast<FlightInput&>(input).FindCollider(name);
+    if (!box) return false;
+    InputController::ColliderRect(*box, screen, input.uiScale, min, size);
+    return true;
+}
+
+// The screen spot of the main vessel's lowest engine, where a tap lights it.
+bool LowestEngineSpot(const Controller& c, Vec2& spot) {
+    const parts::Vessel* main = c.State().mainVessel;
+    if (!main) return false;
+    const render::Camera& camera = c.GetCamera();
+    float lowest = std::numeric_limits<float>::max();
+    bool found = false;
+    for (const parts::EngineModule* engine : main->partsManager.engineModules) {
+        if (!engine->part) continue;
+        const Vec2 w = engine->part->WorldPosition();
+        const engine::Vec3 s = camera.WorldToScreen({w.x, w.y, 0});
+        if (s.y < lowest) {
+            lowest = s.y;
+            spot = {s.x, s.y};
+            found = true;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, const Controller& c,
+                                                    Vec2 screen, const TextWidth& width) {
+    std::vector<PlacedCallout> placed;
+    if (c.mapView || c.recoveryPanel.shown) return placed;
+    const float s = input.uiScale;
+    const InstructionOverlays& shown = c.instructions;
+    auto add = [&](Instruction which, const char* key, Callout callout) {
+        callout.text = Caption(key);
+        callout.textSize = kTextSize * s;
+        callout.padding = 14 * s;
+        PlacedCallout p{which, callout, LayOutCallout(callout, width)};
+        placed.push_back(std::move(p));
+    };
+    // The message line sits at 0.78 of the height: the top panels start below it, the map's
+    // on the left under its button, the time warp's on the right, so that neither arrow
+    // crosses the other panel.
+    const bool landscape = screen.x > screen.y;
+    const float messageSize = std::clamp(screen.x / 22, 26.0f, 44.0f);
+    const float belowMessages = screen.y * 0.78f - 1.25f * messageSize - 8 * s;
+    if (shown.Showing(Instruction::Map)) {
+        Callout m;
+        // In landscape right of the throttle slider, which reaches this high there.
+        m.anchor = {(landscape ? 116 : 20) * s, belowMessages};
+        m.pivot = {0, 1};
+        m.width = 300 * s;
+        m.hasTarget = TargetOf(input, "Map Button", screen, m.targetMin, m.targetSize);
+        add(Instruction::Map, "instructions.map", m);
+    }
+    if (shown.Showing(Instruction::Timewarp)) {
+        Callout t;
+        t.anchor = {screen.x - 20 * s, belowMessages};
+        t.pivot = {1, 1};
+        t.width = 300 * s;
+        t.hasTarget = TargetOf(input, "Faster Button", screen, t.targetMin, t.targetSize);
+        add(Instruction::Timewarp, "instructions.timewarp", t);
+    }
+    if (shown.Showing(Instruction::Parts)) {
+        Callout p;
+        // Portrait: on the right, between the context buttons and the turn arrows. Landscape:
+        // in the free middle of the left half (the context buttons sit lower on the right).
+        p.anchor = landscape ? Vec2{320 * s, 290 * s} : Vec2{screen.x - 20 * s, screen.y * 0.5f};
+        p.pivot = landscape ? Vec2{0, 0} : Vec2{1, 0.5f};
+        p.width = 250 * s;
+        p.hasTarget = LowestEngineSpot(c, p.targetMin);
+        p.targetSize = {0, 0};
+        add(Instruction::Parts, "instructions.parts", p);
+    }
+    if (shown.Showing(Instruction::SlideThrottle)) {
+        Callout t;
+        // Right of the slider, above the gauge column and below the map button.
+        t.anchor = {116 * s, (landscape ? 340 : 445) * s};
+        t.pivot = {0, 0};
+        t.width = 190 * s;
+        t.hasTarget = TargetOf(input, kThrottleSlider, screen, t.targetMin, t.targetSize);
+        add(Instruction::SlideThrottle, "instructions.slideThrottle", t);
+    }
+    if (shown.Showing(Instruction::ToggleThrottle)) {
+        Callout t;
+        t.anchor = {305 * s, 150 * s};
+        t.pivot = {0, 0};
+        t.width = 250 * s;
+        t.hasTarget = TargetOf(input, "Throttle Toggle", screen, t.targetMin, t.targetSize);
+        // Into its top right corner, over the stage button beside it.
+        if (t.hasTarget)
+            t.aim = Vec2{t.targetMin.x + t.targetSize.x + 3 * s,
+                         t.targetMin.y + t.targetSize.y + 3 * s};
+        add(Instruction::ToggleThrottle, "instructions.toggleThrottle", t);
+    }
+    // A panel that would cover a control shown now (the context buttons come and go) or an
+    // earlier panel moves down clear of it.
+    std::vector<std::pair<Vec2, Vec2>> controls;
+    const auto& hidden = input.HiddenHolders();
+    for (const auto& group : input.uIColliders)
+        for (const auto& b : group.colliders) {
+            if (!b.active || (!b.holder.empty() &&
+                              std::find(hidden.begin(), hidden.end(), b.holder) != hidden.end()))
+                continue;
+            Vec2 min, size;
+            InputController::ColliderRect(b, screen, s, min, size);
+            if (min.y < screen.y && min.y + size.y > 0) controls.push_back({min, size});
+        }
+    auto meet = [](Vec2 aMin, Vec2 aSize, Vec2 bMin, Vec2 bSize) {
+        return aMin.x < bMin.x + bSize.x && bMin.x < aMin.x + aSize.x &&
+               aMin.y < bMin.y + bSize.y && bMin.y < aMin.y + aSize.y;
+    };
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (int tries = 0; tries < 8; ++tries) {
+            CalloutLayout& l = placed[i].layout;
+            std::optional<float> below;
+            for (const auto& [min, size] : controls)
+                if (meet(l.min, l.size, min, size)) below = std::min(below.value_or(min.y), min.y);
+            for (std::size_t j = 0; j < i; ++j)
+                if (meet(l.min, l.size, placed[j].layout.min, placed[j].layout.size))
+                    below =
+                        std::min(below.value_or(placed[j].layout.min.y), placed[j].layout.min.y);
+            if (!below) break;
+            placed[i].callout.anchor.y -= (l.min.y + l.size.y) - (*below - 12 * s);
+            l = LayOutCallout(placed[i].callout, width);
+        }
+    }
+    return placed;
+}
+
+void DrawFlightInstructions(render::DrawList& list, const FlightInput& input, const Controller& c,
+                            Vec2 screen, double now) {
+    if (!c.instructions.AnyShowing()) return;
+    render::Renderer* renderer = c.GetServices().Get<render::Renderer>();
+    const auto placed = LayOutFlightInstructions(input, c, screen,
+                                                 TextWidthAt(renderer, kTextSize * input.uiScale));
+    int order = 0;
+    for (const PlacedCallout& p : placed) {
+        DrawCallout(list, p.callout, p.layout, kInstructionLayer, order, now);
+        order += 4;
+    }
+}
+
+}  // namespace apo::game::flight
