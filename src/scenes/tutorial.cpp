@@ -160,7 +160,7 @@ void Tutorial::LateUpdate() {
     list->Add(title);
     const float textSize = 30 * l.scale;
     const auto lines = WrapLines(Caption("tutorial.text." + std::string(name)), l.textWidth,
-                                TextWidthAt(GetServices().Get<render::Renderer>(), textSize));
+                                 TextWidthAt(GetServices().Get<render::Renderer>(), textSize));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         render::Text t;
         t.text = lines[i];

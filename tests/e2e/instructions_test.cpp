@@ -242,9 +242,10 @@ TEST_F(Instructions, TheTutorialTurnsItsPagesAndGivesTheMenuBack) {
 }
 
 TEST_F(Instructions, TheFlightMenusTutorialEntryOpensItInTheMainMenu) {
-    // The flight menu, then its tutorial entry; in Chinese.
+    // The flight menu, then its tutorial entry, which asks first (Enter confirms); in Chinese.
     const auto run = Play(Design("orbiter.json"),
-                          std::string(kLaunch) + Tap(30, " 1 360 1225\n") + Tap(40, " 1 360 900\n"),
+                          std::string(kLaunch) + Tap(30, " 1 360 1225\n") +
+                              Tap(40, " 1 360 900\n") + "48 key return down\n49 key return up\n",
                           70, {"65:from_flight.png"}, "zh_CN.UTF-8");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::size_t menu = run.err.find("scene MainMenu started (last scene Game)");

@@ -96,7 +96,8 @@ TEST(WrapLines, BreaksAtSpacesBetweenChineseCharactersAndAtNewlines) {
         {"打开油门，然后", 80, {"打开油", "门，然后"}},
         {"点 >> 加快时间", 80, {"点 >> 加", "快时间"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(WrapLines(c.text, c.width, FixedWidth), c.lines) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapLines(c.text, c.width, FixedWidth), c.lines) << c.text;
 }
 
 TEST(WrapLines, EveryLineFitsAndNothingIsLost) {

@@ -321,6 +321,34 @@ void DrawVelocityArrow(render::DrawList& list, const Controller& c, Vec2 screen,
 
 namespace {
 
+// While the menu holds the flight: under the menu's last entry where the screen leaves room
+// above the controls, else beside the entries (landscape).
+void DrawPausedLabel(render::DrawList& list, const FlightInput& input, Vec2 screen) {
+    const float scale = input.uiScale;
+    float left = screen.x, right = 0, bottom = screen.y, top = 0;
+    for (const auto& group : input.uIColliders)
+        for (const Box& b : group.colliders) {
+            if (b.holder != kMenuHolder || !b.active) continue;
+            Vec2 min, size;
+            InputController::ColliderRect(b, screen, scale, min, size);
+            left = std::min(left, min.x);
+            right = std::max(right, min.x + size.x);
+            bottom = std::min(bottom, min.y);
+            top = std::max(top, min.y + size.y);
+        }
+    if (right <= left) return;
+    const float size = 34 * scale;
+    const Color amber{1, 0.85f, 0.4f, 1};
+    // The controls along the bottom edge reach this high.
+    const float controlsTop = 400 * scale;
+    if (bottom - 1.5f * size > controlsTop)
+        AddText(list, Caption("hud.paused"), {(left + right) / 2, bottom - 0.9f * size}, size,
+                render::Text::Align::Center, render::Text::VAlign::Middle, amber);
+    else
+        AddText(list, Caption("hud.paused"), {right + 24 * scale, (top + bottom) / 2}, size,
+                render::Text::Align::Left, render::Text::VAlign::Middle, amber);
+}
+
 // Under the readout, or under the last of the context buttons when there are any.
 float WarpCounterY(const VesselButtonsLayout& column) {
     if (column.warpCounter.y >= -290) return column.warpCounter.y + 80;
@@ -358,12 +386,8 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     DrawThrottle(list, input, c, screen);
     if (!c.recoveryPanel.shown) DrawFuel(list, input, c);
     DrawVelocityArrow(list, c, screen, scale);
-    // Low in the middle, clear of the menu's entries and the controls, while the menu holds
-    // the flight.
     if (c.paused && !(Ref::warning && Ref::warning->Visible()))
-        AddText(list, Caption("hud.paused"), {screen.x / 2, 330 * scale}, 34 * scale,
-                render::Text::Align::Center, render::Text::VAlign::Middle,
-                Color{1, 0.85f, 0.4f, 1});
+        DrawPausedLabel(list, input, screen);
     // The faster button's colour says whether warp may start.
     if (!c.view.warpAllowed)
         AddText(list, "×", {175 * scale + 40 * scale, screen.y - 30 * scale}, 22 * scale,
