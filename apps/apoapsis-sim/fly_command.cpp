@@ -1,6 +1,8 @@
-// apoapsis-sim fly FILE: launches a design in the real flight scene ("Game") without a window,
-// flies it with an optional scripted pilot and a script of the touches and keys the game takes,
-// and prints one JSON line of telemetry at the start, once per second of play and at the end.
+// apoapsis-sim fly FILE: launches a design in the real flight scene ("Game") without a window
+// (or, with --save, resumes a saved flight), flies it with an optional scripted pilot (times and
+// headings, a gravity turn to orbit, or a powered landing) and a script of the touches and keys
+// the game takes, and prints one JSON line of telemetry at the start, once per second of play
+// and at the end.
 
 #include <cmath>
 #include <filesystem>
@@ -10,11 +12,15 @@
 #include <sstream>
 
 #include "design/build_save.h"
+#include "flight/ascent_pilot.h"
 #include "flight/flight_pilot.h"
 #include "flight/flight_readout.h"
 #include "flight/flight_world.h"
+#include "flight/heading_hold.h"
+#include "flight/landing_pilot.h"
 #include "flight/vessel_lifecycle.h"
 #include "game/ref.h"
+#include "game/save_key.h"
 #include "game/settings.h"
 #include "orbits/orbit.h"
 #include "platform/app/run_options.h"
@@ -29,6 +35,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
+#include "saving/game_saving.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_scene.h"
 #include "scenes/register_scenes.h"
@@ -129,13 +136,16 @@ apo::json::Json Telemetry(apo::game::Controller& controller) {
 int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     const char* usage =
         "apoapsis-sim fly: usage: fly FILE [--seconds S] [--throttle X] [--cheats LIST] "
-        "[--stage-at T1,...] [--steer T:DEG,...] [--script FILE] [--screenshot T:PNG]... "
+        "[--stage-at T1,...] [--steer T:DEG,...] [--ascent H:DEG,... [--orbit APO:PERI]] "
+        "[--land] [--save GAME.json instead of FILE] [--script FILE] [--screenshot T:PNG]... "
         "[--screen WxH] [--content-dir DIR]\n";
     ArgReader reader(args);
-    const auto words =
-        reader.Positional({"--seconds", "--throttle", "--cheats", "--stage-at", "--steer",
-                           "--script", "--screenshot", "--screen", "--content-dir"});
-    if (words.size() != 1) {
+    const auto words = reader.Positional({"--seconds", "--throttle", "--cheats", "--stage-at",
+                                          "--steer", "--ascent", "--orbit", "--save", "--script",
+                                          "--screenshot", "--screen", "--content-dir"});
+    // A saved flight to resume instead of a design to launch.
+    const auto savePath = reader.Value("--save");
+    if (words.size() != (savePath ? 0u : 1u)) {
         err << usage;
         return 2;
     }
@@ -173,6 +183,35 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
+    // The gravity-turn pilot: headings by height, staging at burn-out, then a circle.
+    std::optional<apo::parts::AscentPilot::Plan> ascent;
+    if (auto v = reader.Value("--ascent")) {
+        ascent.emplace();
+        if (!ReadSteer(*v, ascent->turn)) {
+            err << "apoapsis-sim fly: --ascent must be HEIGHT:DEGREES pairs, e.g. "
+                   "1000:5,30000:75\n";
+            return 2;
+        }
+    }
+    if (auto v = reader.Value("--orbit")) {
+        const auto colon = v->find(':');
+        auto apo =
+            colon == std::string::npos ? std::nullopt : ArgReader::Number(v->substr(0, colon));
+        auto peri =
+            colon == std::string::npos ? std::nullopt : ArgReader::Number(v->substr(colon + 1));
+        if (!ascent || !apo || !peri || *peri <= 0 || *apo < *peri || *apo > 1e9) {
+            err << "apoapsis-sim fly: --orbit must be APOAPSIS:PERIAPSIS heights with --ascent, "
+                   "e.g. 70000:60000\n";
+            return 2;
+        }
+        ascent->apoapsis = *apo;
+        ascent->periapsis = *peri;
+    }
+    const bool land = reader.Flag("--land");
+    if (land && (ascent || !plan.steer.empty())) {
+        err << "apoapsis-sim fly: --land flies alone (not with --ascent or --steer)\n";
+        return 2;
+    }
     std::vector<Shot> shots;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] != "--screenshot") continue;
@@ -206,23 +245,31 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
         }
     }
 
-    const std::string& path = words[0];
+    const std::string path = savePath ? *savePath : words[0];
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         err << "apoapsis-sim fly: " << path << " is not a readable file\n";
         return 1;
     }
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > apo::design::BuildSave::kMaxTextBytes) {
-        err << "apoapsis-sim fly: " << path << " is larger than a design can be\n";
+    const auto limit =
+        savePath ? apo::saving::GameSaving::kMaxSaveBytes : apo::design::BuildSave::kMaxTextBytes;
+    if (ec || size > limit) {
+        err << "apoapsis-sim fly: " << path << " is larger than "
+            << (savePath ? "a saved flight" : "a design") << " can be\n";
         return 1;
     }
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     std::string error;
-    const auto design = apo::design::BuildSave::Parse(text.str(), &error);
-    if (!design) {
+    std::optional<apo::design::BuildSave> design;
+    std::optional<apo::saving::GameSaving::GameSave> save;
+    if (savePath)
+        save = apo::saving::GameSaving::GameSave::Parse(text.str(), &error);
+    else
+        design = apo::design::BuildSave::Parse(text.str(), &error);
+    if (!design && !save) {
         err << "apoapsis-sim fly: " << path << ": " << error << "\n";
         return 1;
     }
@@ -237,7 +284,12 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
-    apo::design::SaveToLaunch(apo::prefs::Global(), *design);
+    if (design)
+        apo::design::SaveToLaunch(apo::prefs::Global(), *design);
+    else
+        apo::prefs::Global().SetString(
+            apo::saving::SaveKeyName(apo::saving::SaveKey::PersistantGameSave),
+            save->ToJsonString());
 
     apo::engine::Engine engine(std::make_unique<apo::engine::VirtualClock>());
     auto& services = engine.GetServices();
@@ -266,7 +318,9 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
         input.BeginFrame();
         drawList.Clear();
     };
-    apo::game::Ref::lastScene = apo::game::SceneType::Build;
+    // From the Build scene the design is launched; from the main menu the save is resumed.
+    apo::game::Ref::lastScene =
+        design ? apo::game::SceneType::Build : apo::game::SceneType::MainMenu;
     if (!engine.LoadNow("Game")) {
         err << "apoapsis-sim fly: the flight scene is not registered\n";
         return 1;
@@ -281,23 +335,57 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
     // The pilot opens the throttle and lights the engines at the start, stages on time and,
     // when given headings, steers; otherwise the turn input stays the player's (the script's).
     auto pilot = std::make_unique<apo::parts::FlightPilot>(*controller->World(), plan);
+    std::unique_ptr<apo::parts::AscentPilot> ascentPilot;
+    if (ascent)
+        ascentPilot = std::make_unique<apo::parts::AscentPilot>(*controller->World(), *ascent);
+    std::unique_ptr<apo::parts::LandingPilot> landingPilot;
+    if (land)
+        landingPilot = std::make_unique<apo::parts::LandingPilot>(*controller->World(),
+                                                                  apo::parts::LandingPilot::Plan{});
     bool pilotStarted = false;
     const bool pilotSteers = !plan.steer.empty();
     controller->beforeStep = [&] {
         if (!pilotStarted) {
-            pilot->Start();
+            if (ascentPilot)
+                ascentPilot->Start();
+            else if (landingPilot)
+                landingPilot->Start();
+            else
+                pilot->Start();
             pilotStarted = true;
         }
+        if (ascentPilot) return ascentPilot->BeforeStep();
+        if (landingPilot) return landingPilot->BeforeStep();
         const float turn = controller->World()->input.turnAxis;
         pilot->BeforeStep();
         if (!pilotSteers) controller->World()->input.turnAxis = turn;
     };
     if (!controller->HasMainVessel()) {
-        err << "apoapsis-sim fly: " << path << ": the design has no part that can fly\n";
+        err << "apoapsis-sim fly: " << path << ": "
+            << (design ? "the design has no part that can fly" : "the save has no craft to fly")
+            << "\n";
         engine.Unload();
         return 1;
     }
-    out << apo::json::Dump(Telemetry(*controller)) << "\n";
+    // Telemetry with what the pilot is doing.
+    auto line = [&] {
+        apo::json::Json j = Telemetry(*controller);
+        if (ascentPilot) j["pilot"] = apo::parts::AscentPhaseName(ascentPilot->GetPhase());
+        if (landingPilot)
+            j["pilot"] = landingPilot->GetPhase() == apo::parts::LandingPilot::Phase::Landed
+                             ? "Landed"
+                             : "Descend";
+        if (apo::parts::VesselFlight* main = controller->MainFlight()) {
+            j["heading"] = apo::json::FloatForJson(
+                std::round(apo::parts::MainHeading(*controller->World()) * 100) / 100);
+            j["onSurface"] = main->OnSurface();
+            j["aboveGround"] = apo::json::FloatForJson(
+                std::round(controller->World()->State().mainVesselTerrainHeight * 10) / 10);
+            j["parts"] = main->GetVessel().partsManager.parts.size();
+        }
+        return apo::json::Dump(j);
+    };
+    out << line() << "\n";
     const auto frameTime = apo::engine::VirtualClock::kFrameTime;
     const long long frames = std::llround(std::ceil(seconds / frameTime - 1e-6));
     const long long perSecond = std::llround(1.0 / frameTime);
@@ -308,19 +396,18 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
             err << "apoapsis-sim fly: the flight scene was left\n";
             break;
         }
-        if (renderer) {
+        // Only the frames that are photographed are drawn: a long flight stays quick.
+        for (const Shot& s : shots) {
+            if (!renderer || std::llround(s.seconds / frameTime) != i) continue;
             renderer->Draw(drawList, camera);
-            for (const Shot& s : shots)
-                if (std::llround(s.seconds / frameTime) == i && !renderer->SavePng(s.path)) {
-                    err << "apoapsis-sim fly: cannot save " << s.path << "\n";
-                    shotFailed = true;
-                }
+            if (!renderer->SavePng(s.path)) {
+                err << "apoapsis-sim fly: cannot save " << s.path << "\n";
+                shotFailed = true;
+            }
         }
-        if (i % perSecond == 0 && i != frames)
-            out << apo::json::Dump(Telemetry(*controller)) << "\n";
+        if (i % perSecond == 0 && i != frames) out << line() << "\n";
     }
-    if (apo::game::FindFlightController(engine) == controller)
-        out << apo::json::Dump(Telemetry(*controller)) << "\n";
+    if (apo::game::FindFlightController(engine) == controller) out << line() << "\n";
     engine.Unload();
     return shotFailed ? 1 : 0;
 }
@@ -329,6 +416,7 @@ int RunFly(const apo::sim::Args& args, std::ostream& out, std::ostream& err) {
 
 APO_SIM_COMMAND("fly",
                 "FILE [--seconds S] [--script FILE] [--steer T:DEG,...] [--stage-at T,...] "
-                "[--screenshot T:PNG]  flies a design in the real flight scene and prints "
-                "telemetry once a second",
+                "[--ascent H:DEG,... [--orbit APO:PERI]] [--land] [--save GAME.json] "
+                "[--screenshot T:PNG]  flies a design (or resumes a saved flight) in the real "
+                "flight scene and prints telemetry once a second",
                 RunFly);

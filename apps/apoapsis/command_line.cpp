@@ -43,6 +43,8 @@ std::string Usage() {
            "  --sound-device          play through the sound device even when headless\n"
            "  --keyboard              open the on-screen keyboard on a name when the scene starts\n"
            "                          and print \"keyboard text: NAME\" at exit\n"
+           "  --layout-report         check the texts of every --screenshot frame for overlaps,\n"
+           "                          overflows and texts off the screen, and print the faults\n"
            "  --window WxH            the window size in pixels (default 720x1280; 1280x720 is\n"
            "                          landscape); the desktop window can also be resized\n"
            "  --help                  show this help\n";
@@ -71,6 +73,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.soundDevice = true;
         } else if (a == "--keyboard") {
             cl.keyboard = true;
+        } else if (a == "--layout-report") {
+            cl.layoutReport = true;
         } else if (a == "--data-dir" || a == "--script" || a == "--scene" || a == "--content-dir" ||
                    a == "--font" || a == "--frames" || a == "--screenshot" || a == "--audio-out" ||
                    a == "--window" || a == "--record") {

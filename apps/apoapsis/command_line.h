@@ -20,12 +20,13 @@ struct CommandLine {
     std::string script;
     std::vector<Screenshot> screenshots;
     std::string scene = "MainMenu";
-    std::string contentDir;    // empty: the content shipped with the build
-    std::string font;          // empty: the default font
-    std::string audioOut;      // not empty: record the mix, in step with the frames, to this WAV
-    bool soundDevice = false;  // play through the sound device even when headless
-    bool keyboard = false;     // open the on-screen keyboard at scene start; print its text
-    int windowWidth = 720;     // --window WxH; portrait by default
+    std::string contentDir;     // empty: the content shipped with the build
+    std::string font;           // empty: the default font
+    std::string audioOut;       // not empty: record the mix, in step with the frames, to this WAV
+    bool soundDevice = false;   // play through the sound device even when headless
+    bool keyboard = false;      // open the on-screen keyboard at scene start; print its text
+    bool layoutReport = false;  // print the layout faults of each screenshot frame
+    int windowWidth = 720;      // --window WxH; portrait by default
     int windowHeight = 1280;
     std::string record;  // empty: the run's input is not recorded
 };

@@ -26,6 +26,8 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/drawn_boxes.h"
+#include "platform/render/layout_check.h"
 #include "platform/render/renderable.h"
 #include "platform/render/renderer.h"
 #include "test_scene.h"
@@ -152,6 +154,9 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
 #endif
 
     bool screenshotFailed = false;
+    // --layout-report: every frame's boxes are collected; those of screenshot frames checked.
+    render::DrawnBoxes drawnBoxes;
+    if (cl.layoutReport) renderer->CollectBoxes(&drawnBoxes);
     engine::Engine::Hooks& hooks = engine.GetHooks();
 #ifdef APOAPSIS_HAS_GAME
     // --keyboard: the keyboard of each scene that has one types into this name.
@@ -183,6 +188,12 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
         const long long frame = engine.Time().frameCount;
         for (const auto& shot : cl.screenshots) {
             if (shot.frame != frame) continue;
+            if (cl.layoutReport) {
+                const auto faults = render::CheckLayout(drawnBoxes);
+                std::cout << "layout: frame " << frame << ": " << faults.size() << " faults"
+                          << std::endl;
+                for (const auto& f : faults) std::cout << "  " << f.Describe() << std::endl;
+            }
             if (renderer->SavePng(shot.path)) {
                 log::Info("frame ", frame, " saved to ", shot.path);
             } else {

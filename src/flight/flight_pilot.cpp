@@ -1,14 +1,12 @@
 #include "flight/flight_pilot.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "flight/flight_world.h"
-#include "parts/flight_util.h"
+#include "flight/heading_hold.h"
 #include "parts/part.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"
-#include "platform/physics/body.h"
 
 namespace apo::parts {
 FlightPilot::FlightPilot(FlightWorld& world, Plan plan)
@@ -25,12 +23,7 @@ void FlightPilot::Start() {
 }
 
 double FlightPilot::Heading() const {
-    VesselFlight* main = world_.MainFlight();
-    if (!main || !main->GetVessel().Body()) return 0;
-    const orbits::Double3 p = main->GetGlobalPosition();
-    const double vertical = std::atan2(p.y, p.x) * 57.29577951308232;
-    const double up = double(main->GetVessel().Body()->AngleDeg()) + 90.0;
-    return DeltaAngle(float(up), float(vertical));
+    return MainHeading(world_);
 }
 
 void FlightPilot::BeforeStep() {
@@ -43,22 +36,7 @@ void FlightPilot::BeforeStep() {
     const std::pair<double, float>* target = nullptr;
     for (const auto& s : plan_.steer)
         if (s.first <= t + 1e-9) target = &s;
-    VesselFlight* main = world_.MainFlight();
-    if (!target || !main || !main->GetVessel().Body()) return;
-    physics::Body* body = main->GetVessel().Body();
-    const float authority =
-        body->Mass() > 0 ? main->GetVessel().partsManager.torque / body->Mass() : 0.0f;
-    if (!(authority > 0)) return;
-    // Turn towards the heading at a rate that falls off near it, within the wheels' reach.
-    const double error = DeltaAngle(float(Heading()), target->second);
-    const double wantedRate = std::clamp(error * 0.8, -8.0, 8.0);
-    const orbits::Double3 p = main->GetGlobalPosition();
-    const orbits::Double3 v = main->GetGlobalVelocity();
-    const double verticalRate =
-        (p.x * v.y - p.y * v.x) / std::max(p.sqrMagnitude2d(), 1.0) * 57.29577951308232;
-    const double headingRate = verticalRate - body->AngularVelocityDeg();
-    const double u = std::clamp((wantedRate - headingRate) / authority, -1.0, 1.0);
-    world_.input.turnAxis = std::fabs(u) < 1e-6 ? 0.0f : float(u);
+    if (target) world_.input.turnAxis = TurnInputTowards(world_, target->second);
 }
 
 }  // namespace apo::parts

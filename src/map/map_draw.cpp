@@ -329,12 +329,13 @@ void MapDrawing::Draw(render::DrawList& list, MapView& v, const MapFrame& frame,
         const float alpha = v.LabelAlpha(body);
         const float labelY = s.y - std::max(discPx, 4 * uiScale) - 6 * uiScale;
         const float labelW = 26 * uiScale * 0.32f * float(body->bodyName.size() + 2);
-        // A body near a side edge keeps its name wholly on the screen.
+        // A body off the screen shows no name; one near an edge keeps its name on the screen.
+        const bool onScreen = s.x >= 0 && s.x <= screen.x && s.y >= 0 && s.y <= screen.y;
         const float labelH = 31 * uiScale;  // the font's line is a fifth taller than its size
         const float labelX =
             screen.x > 2 * labelW ? std::clamp(s.x, labelW, screen.x - labelW) : s.x;
         const float labelTop = screen.y > 2 * labelH ? std::max(labelY, labelH + 2) : labelY;
-        if (alpha > 0.01f &&
+        if (alpha > 0.01f && onScreen &&
             freeSpot({labelX - labelW, labelTop - labelH}, {labelX + labelW, labelTop})) {
             render::Text t;
             t.space = render::Space::Screen;

@@ -68,7 +68,7 @@ void WheelModule::OnPartUsed() {
         return;
     }
     on.boolValue = !on.boolValue;
-    ShowMessage(part, std::string("Rover wheel ") + (on.boolValue ? "On" : "Off"));
+    ShowMessage(part, TextsOf(part).Get(on.boolValue ? "wheel.on" : "wheel.off"));
 }
 
 void WheelModule::OnSourceStateChange() {

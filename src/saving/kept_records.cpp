@@ -140,13 +140,13 @@ void KeptWriter::Write(GameSaving::VesselSave& save, std::size_t vesselIndex,
     }
 }
 
-std::string KeptRecordsText(const parts::KeptRecords& kept) {
+std::string KeptRecordsText(const parts::KeptRecords& kept, const texts::MessageTable& table) {
     std::string text;
     auto add = [&](std::size_t count, const char* one, const char* many,
                    const std::set<std::string>& names) {
         if (count == 0) return;
         if (!text.empty()) text += ", ";
-        text += std::to_string(count) + " " + (count == 1 ? one : many);
+        text += table.Format(count == 1 ? one : many, {std::to_string(count)});
         if (names.empty()) return;
         text += " (";
         std::size_t shown = 0;
@@ -159,12 +159,12 @@ std::string KeptRecordsText(const parts::KeptRecords& kept) {
         }
         text += ")";
     };
-    add(kept.partCount, "part", "parts", kept.missingParts);
-    add(kept.vessels.size(), "vessel", "vessels", kept.missingBodies);
-    add(kept.moduleSaveCount, "part setting", "part settings", {});
-    add(kept.jointCount, "broken joint", "broken joints", {});
+    add(kept.partCount, "kept.part", "kept.parts", kept.missingParts);
+    add(kept.vessels.size(), "kept.vessel", "kept.vessels", kept.missingBodies);
+    add(kept.moduleSaveCount, "kept.moduleSave", "kept.moduleSaves", {});
+    add(kept.jointCount, "kept.joint", "kept.joints", {});
     if (text.empty()) return text;
-    return "Not loaded: " + text + "\nKept in the save until the content is back";
+    return table.Format("kept.notLoaded", {text});
 }
 
 }  // namespace apo::saving

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "texts/message_table.h"
 
 #include "parts/kept_records.h"
 #include "parts/part.h"
@@ -40,8 +41,9 @@ class KeptWriter {
     std::map<const parts::KeptParts*, Placed> placed_;
 };
 
-// What the player is told once after the load: "Not loaded: 2 parts (Name, Other), 1 vessel
-// (Body)" and a second line saying it is kept.
-std::string KeptRecordsText(const parts::KeptRecords& kept);
+// What the player is told once after the load, in the table's words: "Not loaded: 2 parts
+// (Name, Other), 1 vessel (Body)" and a second line saying it is kept.
+std::string KeptRecordsText(const parts::KeptRecords& kept,
+                            const texts::MessageTable& table = texts::MessageTable::Default());
 
 }  // namespace apo::saving

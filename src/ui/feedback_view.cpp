@@ -139,6 +139,12 @@ void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
         line.valign = render::Text::VAlign::Middle;
         line.color = render::Color::White().WithAlpha(messages.Alpha());
         line.sorting.order = kOrder + 10;
+        // A dark copy behind, so the line reads over bright ground and sky.
+        render::Text shadow = line;
+        shadow.position += {line.size * 0.06f, -line.size * 0.06f, 0};
+        shadow.color = render::Color::Black().WithAlpha(0.7f * messages.Alpha());
+        shadow.sorting.order = kOrder + 9;
+        list->Add(shadow);
         list->Add(line);
     }
 

@@ -100,7 +100,7 @@ void SaveMenu::TryStartLoadProcess() {
     if (CanLoad())
         StartLoadProcess();
     else if (!list.problem || list.problem().empty())
-        MsgController::ShowMsg("Nothing saved yet");
+        MsgController::ShowMsg(std::string(Texts().Get("saves.nothingSaved")));
 }
 
 void SaveMenu::StartLoadProcess() {
@@ -189,6 +189,8 @@ void SaveMenu::CheckKeyboardDone() {
 
 void SaveMenu::Layout(Vec2 screen, float u) {
     screen_ = screen;
+    // The load menu's panel is taller than a landscape screen at the interface's scale.
+    if (mode == Mode::Loading) u = std::min(u, (screen.y - 20) / kLoadPanelHeight);
     scale_ = u;
     icons_.clear();
     buttons_.clear();
@@ -206,7 +208,8 @@ void SaveMenu::Layout(Vec2 screen, float u) {
     };
     if (mode == Mode::Saving || mode == Mode::Renaming) {
         panelSize_ = Vec2{700, 300} * u;
-        panelMin_ = {cx - panelSize_.x / 2, (TouchKeyboard::kHeight + 20) * u};
+        panelMin_ = {cx - panelSize_.x / 2,
+                     TouchKeyboard::kHeight * TouchKeyboard::KeyScale(screen, u) + 20 * u};
         const float y = panelMin_.y + 80 * u;
         const bool saving = mode == Mode::Saving;
         button(
@@ -223,7 +226,7 @@ void SaveMenu::Layout(Vec2 screen, float u) {
         return;
     }
     if (mode != Mode::Loading) return;
-    panelSize_ = Vec2{700, 960} * u;
+    panelSize_ = Vec2{700, kLoadPanelHeight} * u;
     panelMin_ = {cx - panelSize_.x / 2, screen.y / 2 - panelSize_.y / 2};
     const float top = panelMin_.y + panelSize_.y;
     const int first = page * kPerPage;
@@ -257,7 +260,7 @@ void SaveMenu::Layout(Vec2 screen, float u) {
 bool SaveMenu::Tap(Vec2 p) {
     if (!Open()) return false;
     if (TouchKeyboard::main && TouchKeyboard::main->Shown() &&
-        p.y <= TouchKeyboard::kHeight * scale_) {
+        p.y <= TouchKeyboard::kHeight * TouchKeyboard::KeyScale(screen_, scale_)) {
         TouchKeyboard::main->OnKeyboardClick(p);
         CheckKeyboardDone();
         return true;
@@ -312,7 +315,8 @@ void SaveMenu::LateUpdate() {
     render::DrawList own;
     Draw(own);
     if (TouchKeyboard::main && TouchKeyboard::main->textField == &nameText)
-        TouchKeyboard::main->Draw(own, screen, scale_, Time().realTime);
+        TouchKeyboard::main->Draw(own, screen, TouchKeyboard::KeyScale(screen, scale_),
+                                  Time().realTime);
     AddOnLayer(own, *drawList, sortingLayer);
 }
 
@@ -321,7 +325,8 @@ void SaveMenu::Draw(render::DrawList& out) const {
     const auto border = render::Color::FromRgb(0x7fb2ff);
     // Everything behind the menu is dimmed and out of reach.
     const bool naming = mode == Mode::Saving || mode == Mode::Renaming;
-    const float keyboardTop = naming ? TouchKeyboard::kHeight * u : 0;
+    const float keyboardTop =
+        naming ? TouchKeyboard::kHeight * TouchKeyboard::KeyScale(screen_, u) : 0;
     DrawPanel(out, {0, keyboardTop}, {screen_.x, screen_.y - keyboardTop},
               render::Color::FromRgb(0x000000, 0.55f), render::Color::FromRgb(0x000000, 0.0f),
               kOrder - 1, 0);

@@ -55,6 +55,8 @@ class SaveMenu : public engine::Behaviour {
     static constexpr int kRows = 8;
     static constexpr int kColumns = 2;
     static constexpr int kPerPage = kRows * kColumns;
+    // Interface units: the load menu's panel height.
+    static constexpr float kLoadPanelHeight = 960;
 
     List list;
     // The draw layer: above a scene's heads-up display that draws on a layer of its own. The

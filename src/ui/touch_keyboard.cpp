@@ -230,7 +230,8 @@ bool TouchKeyboard::OnKeyboardClick(Vec2 p) {
     if (!Shown() || !router_) return false;
     for (Key* key : GetAllKeys()) {
         std::vector<Key> one{*key};
-        if (!InputController::PointCastUI(p, one, router_->screenSize, router_->uiScale,
+        if (!InputController::PointCastUI(p, one, router_->screenSize,
+                                          KeyScale(router_->screenSize, router_->uiScale),
                                           router_->HiddenHolders()))
             continue;
         key->glowUntil = now_ + InputController::kGlowTime;
@@ -249,6 +250,14 @@ bool TouchKeyboard::OnKeyboardClick(Vec2 p) {
 void TouchKeyboard::Frame(const input::Input& input, double now) {
     now_ = now;
     if (!Shown()) return;
+    // The router's area over the keys follows their scale (shorter on a landscape screen).
+    if (router_ && router_->uiScale > 0)
+        if (Key* area = router_->FindCollider(kKeyboardButton)) {
+            const float height =
+                kHeight * KeyScale(router_->screenSize, router_->uiScale) / router_->uiScale;
+            area->offset = {0, height / 2};
+            area->size = {4000, height};
+        }
     if (!input.TypedText().empty()) OnKey(input.TypedText());
     if (input.GetKeyDown("backspace")) OnBackspace();
     if (input.GetKeyDown("return") || input.GetKeyDown("escape")) {
@@ -265,7 +274,8 @@ void TouchKeyboard::Update() {
 void TouchKeyboard::LateUpdate() {
     if (!Shown() || !router_) return;
     if (auto* list = GetServices().Get<render::DrawList>())
-        Draw(*list, router_->screenSize, router_->uiScale, Time().realTime);
+        Draw(*list, router_->screenSize, KeyScale(router_->screenSize, router_->uiScale),
+             Time().realTime);
 }
 
 void TouchKeyboard::Draw(render::DrawList& list, Vec2 screen, float scale, double now) const {

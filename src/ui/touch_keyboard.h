@@ -15,6 +15,7 @@
 // characters and no "|"; anything else typed or pasted is dropped. One per scene, reachable as
 // TouchKeyboard::main. Pixels: origin bottom-left, y up; key sizes in interface units.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ class TouchKeyboard : public engine::Behaviour {
     static constexpr const char* kKeyboardButton = "Keyboard";
     // Interface units: the keyboard's height, from the bottom of the screen.
     static constexpr float kHeight = 580;
+    // The scale the keys are drawn and hit at: the interface's, but never more than 55% of a
+    // landscape screen's height, so that the menu that names a save fits above the keys.
+    static float KeyScale(Vec2 screen, float uiScale) {
+        return std::min(uiScale, 0.55f * screen.y / kHeight);
+    }
 
     // Key lists; each key's label is its caption. Keys with an action (caps, backspace, space,
     // done) run it; the others type their caption.

@@ -66,7 +66,7 @@ TEST(Catalogue, DescriptionsSpeakTheTablesLanguage) {
     const auto& en = texts::MessageTable::Of(texts::Language::English);
     const PartData* tank = Content().Find("TankMedium");
     ASSERT_TRUE(tank);
-    EXPECT_EQ(tank->GetDescriptionRaw(en), "Mass: 2.35 t/Fuel: 2t/Liquid fuel tank");
+    EXPECT_EQ(tank->GetDescriptionRaw(en), "Mass: 2.35 t/Fuel: 2 t/Liquid fuel tank");
     const PartData* engine = Content().Find("EngineLifter");
     ASSERT_TRUE(engine);
     EXPECT_NE(engine->GetDescriptionRaw(en).find("Thrust: 125 kN/Isp (efficiency): 285 s"),

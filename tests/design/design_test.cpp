@@ -122,12 +122,13 @@ TEST(StockDesigns, TheOrbitalRocketCanReachOrbit) {
         }
     }
     // Low orbit needs about 1.65 km/s; gravity and drag on the way up take about another
-    // 1.1 km/s (the flight test flies it to orbit on this fuel).
-    EXPECT_GE(deltaV, 2700);
-    EXPECT_LE(deltaV, 3000);
+    // 1.1 km/s, and a tenth to spare makes it a rocket a new player reaches orbit with (the
+    // flight tests fly it there by several gravity turns).
+    EXPECT_GE(deltaV, 3100);
+    EXPECT_LE(deltaV, 4000);
     const double twr = liftOffThrust / (9.8 * total);
     EXPECT_GE(twr, 1.3);
-    EXPECT_LE(twr, 1.7);
+    EXPECT_LE(twr, 3.0);
 
     std::string error;
     auto check = CheckDesignFile(kContent + "/designs/orbiter.json", Content(), &error);

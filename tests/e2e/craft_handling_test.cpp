@@ -12,6 +12,7 @@
 #include "e2e/run_process.h"
 #include "platform/json/json.h"
 #include "platform/prefs/prefs.h"
+#include "texts/message_table.h"
 
 namespace {
 
@@ -63,7 +64,9 @@ TEST_F(CraftHandling, TheRoverDrivesEastOnItsWheels) {
                           "306 down 1 360 980\n308 up 1 360 980\n",
                           320);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("message: Rover wheel On"), std::string::npos) << run.err;
+    const auto& zh = apo::texts::MessageTable::Of(apo::texts::Language::Chinese);
+    EXPECT_NE(run.err.find("message: " + std::string(zh.Get("wheel.on"))), std::string::npos)
+        << run.err;
     const apo::json::Json save = SavedFlight();
     ASSERT_TRUE(save.contains("vessels") && !save["vessels"].empty()) << save.dump();
     // The pad is 450 m west of the top of the Earth; the rover left it eastwards.

@@ -1,6 +1,6 @@
-// The flight scene through the real tool: the stock two-stage rocket lifts off, pitches over,
-// stages above the air and reaches a closed orbit whose periapsis is above the atmosphere; time
-// warp runs on rails and comes back to real time. Telemetry lines are read back as JSON.
+// The flight scene through the real tool: the stock two-stage rocket lifts off, pitches over by a
+// loose gravity turn, stages and reaches a circle above 60 km; time warp runs on rails and comes
+// back to real time. Telemetry lines are read back as JSON.
 
 #include <gtest/gtest.h>
 
@@ -35,12 +35,12 @@ double Num(const json::Json& j, const char* key) {
 }
 
 TEST(FlightScene, TwoStageRocketReachesOrbitAndWarps) {
-    // On its own fuel: the pilot turns gradually through the lower stage's burn, stages at its
-    // burnout and flies the upper stage along the horizon until its tank is empty.
+    // On its own fuel: the pilot turns by height, stages when nothing burns, cuts the engines at
+    // a 70 km apoapsis and circles there; the script only works the time warp.
     const auto r =
         e2e::RunProcess(kSim, {"fly", kContent + "/designs/orbiter.json", "--seconds", "360",
-                               "--throttle", "1", "--steer", "2:0,4:5,30:26,60:52,90:58,92:90",
-                               "--script", kScripts + "/orbit_script.txt"});
+                               "--ascent", "1000:5,10000:40,30000:75,45000:90", "--orbit",
+                               "70000:60000", "--script", kScripts + "/orbit_script.txt"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = Lines(r.out);
     ASSERT_GT(lines.size(), 200u) << r.out;
@@ -60,7 +60,7 @@ TEST(FlightScene, TwoStageRocketReachesOrbitAndWarps) {
         if (l["vessels"].get<int>() >= 2) staged = true;
         if (l["state"] == "OnRails") {
             warped = warped || l["warp"].get<int>() > 1;
-            if (l["apoapsis"].is_number() && Num(l, "periapsis") > 30000) {
+            if (l["apoapsis"].is_number() && Num(l, "periapsis") > 60000) {
                 closed = true;
                 closedPeriapsis = Num(l, "periapsis");
             }
@@ -70,7 +70,7 @@ TEST(FlightScene, TwoStageRocketReachesOrbitAndWarps) {
     EXPECT_TRUE(pitched);
     EXPECT_TRUE(staged);
     EXPECT_TRUE(warped);
-    EXPECT_TRUE(closed) << "periapsis above the 30 km atmosphere while on rails";
+    EXPECT_TRUE(closed) << "periapsis above 60 km while on rails";
 
     // On rails the conic is fixed: the periapsis read back does not drift during warp, and
     // the height stays between periapsis and apoapsis.
@@ -84,7 +84,9 @@ TEST(FlightScene, TwoStageRocketReachesOrbitAndWarps) {
     const json::Json& last = lines.back();
     EXPECT_EQ(last["state"], "RealTime");
     EXPECT_EQ(last["warp"], 1);
-    EXPECT_GT(Num(last, "periapsis"), 30000);
+    EXPECT_GT(Num(last, "periapsis"), 60000);
+    EXPECT_LT(Num(last, "eccentricity"), 0.05);
+    EXPECT_EQ(last["pilot"], "Done");
     EXPECT_GT(Num(last, "gameTime"), Num(last, "t") + 1000);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +94,37 @@ TEST(FlyCommand, StagingSplitsTheCraftAndCheatsSwitchForcesOff) {
     EXPECT_EQ(lines.back()["fuel"], lines.front()["fuel"]);
 }
 
+TEST(FlyCommand, TheHopperComesDownUnderItsParachutesBelow10MetresASecond) {
+    // Ten seconds at full throttle, the throttle cut (x), and on the way down taps on the two
+    // canopies on top of the craft, which the camera keeps in the middle of the screen.
+    const std::string dir = ::testing::TempDir() + "/e2e_hop_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/hop.txt") << "600 key x down\n601 key x up\n"
+                                       "900 down 1 335 775\n902 up 1 335 775\n"
+                                       "910 down 1 385 775\n912 up 1 385 775\n";
+    const auto r = RunProcess(
+        APOAPSIS_SIM_BIN,
+        {"fly", kDesigns + "hopper.json", "--seconds", "45", "--script", dir + "/hop.txt"},
+        Quick());
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_GT(lines.size(), 40u);
+    double highest = 0;
+    std::size_t touch = 0;
+    for (std::size_t i = 1; i < lines.size() && !touch; ++i) {
+        highest = std::max(highest, lines[i]["altitude"].get<double>());
+        if (lines[i]["onSurface"].get<bool>()) touch = i;
+    }
+    ASSERT_GT(touch, 0u) << "never came down";
+    EXPECT_GT(highest, 100);
+    // Falling steadily under the canopies before the touch, slower than 10 m/s.
+    for (std::size_t i = touch - 3; i < touch; ++i)
+        EXPECT_LT(lines[i]["speed"].get<double>(), 10) << lines[i].dump();
+    EXPECT_EQ(lines.back()["parts"], lines.front()["parts"]) << "something broke off";
+    EXPECT_LT(lines.back()["speed"].get<double>(), 0.1);
+}
+
 TEST(FlyCommand, BadArgumentsAndFilesAreRefusedWithAReason) {
     const std::string dir = ::testing::TempDir() + "/e2e_fly";
     std::filesystem::create_directories(dir);
@@ -113,6 +146,14 @@ TEST(FlyCommand, BadArgumentsAndFilesAreRefusedWithAReason) {
         {{"fly", hopper, "--steer", "10"}, 2},
         {{"fly", hopper, "--steer", "a:b"}, 2},
         {{"fly", hopper, "--stage-at", "1,x"}, 2},
+        {{"fly", hopper, "--ascent", "1000"}, 2},
+        {{"fly", hopper, "--orbit", "70000:60000"}, 2},
+        {{"fly", hopper, "--ascent", "1000:5", "--orbit", "50000:60000"}, 2},
+        {{"fly", hopper, "--land", "--ascent", "1000:5"}, 2},
+        {{"fly", hopper, "--save", dir + "/not_json.json"}, 2},
+        {{"fly", "--save", dir + "/missing.json"}, 1},
+        {{"fly", "--save", dir + "/not_json.json"}, 1},
+        {{"fly", "--save", hopper}, 1},
         {{"fly", dir + "/missing.json"}, 1},
         {{"fly", dir + "/not_json.json"}, 1},
         {{"fly", dir + "/unknown_parts.json"}, 1},

@@ -14,6 +14,7 @@
 #include "e2e/run_process.h"
 #include "platform/json/json.h"
 #include "platform/prefs/prefs.h"
+#include "texts/message_table.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ constexpr const char* kResumeAndLeave =
     "10 down 1 360 832\n12 up 1 360 832\n40 key escape down\n41 key escape up\n";
 
 TEST_F(MissingContent, PartsTheContentLacksAreKeptAndComeBackWithIt) {
-    // Launch the stock hopper (it carries a parachute) and leave the flight: saved.
+    // Launch the stock hopper (it carries parachutes) and leave the flight: saved.
     const auto launch = Play(
         "50 down 1 660 62\n52 up 1 660 62\n60 key return down\n61 key return up\n"
         "80 key escape down\n81 key escape up\n",
@@ -71,21 +72,30 @@ TEST_F(MissingContent, PartsTheContentLacksAreKeptAndComeBackWithIt) {
     ASSERT_EQ(launch.exitCode, 0) << launch.err;
     const std::vector<std::string> full = SavedParts();
     ASSERT_GE(full.size(), 4u) << launch.err;
-    std::string parachute;
+    std::vector<std::string> parachutes;
     for (const auto& p : full)
-        if (p.find("\"Parachute\"") != std::string::npos) parachute = p;
-    ASSERT_FALSE(parachute.empty());
+        if (p.find("\"Parachute\"") != std::string::npos) parachutes.push_back(p);
+    ASSERT_FALSE(parachutes.empty());
+    const std::size_t n = parachutes.size();
 
     const auto lacking = Play(kResumeAndLeave, 60, {"--content-dir", (dir / "content").string()});
     ASSERT_EQ(lacking.exitCode, 0) << lacking.err;
-    EXPECT_NE(lacking.err.find("Not loaded: 1 part (Parachute)"), std::string::npos) << lacking.err;
+    const auto& zh = apo::texts::MessageTable::Of(apo::texts::Language::Chinese);
+    const std::string notLoaded = zh.Format(
+        "kept.notLoaded", {zh.Format(n == 1 ? "kept.part" : "kept.parts", {std::to_string(n)})});
+    const std::string firstLine = notLoaded.substr(0, notLoaded.find('\n'));
+    EXPECT_NE(lacking.err.find(firstLine + " (Parachute)"), std::string::npos) << lacking.err;
     const std::vector<std::string> kept = SavedParts();
     EXPECT_EQ(kept.size(), full.size());
-    EXPECT_EQ(std::count(kept.begin(), kept.end(), parachute), 1) << "kept byte for byte";
+    for (const auto& parachute : parachutes)
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), parachute),
+                  std::count(parachutes.begin(), parachutes.end(), parachute))
+            << "kept byte for byte";
 
     const auto whole = Play(kResumeAndLeave, 60);
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
-    EXPECT_EQ(whole.err.find("Not loaded"), std::string::npos) << whole.err;
+    EXPECT_EQ(whole.err.find(firstLine.substr(0, firstLine.find(':'))), std::string::npos)
+        << whole.err;
     const std::vector<std::string> back = SavedParts();
     EXPECT_EQ(back.size(), full.size());
     // Written by the game itself again, so its own values, not the kept text.
@@ -93,7 +103,7 @@ TEST_F(MissingContent, PartsTheContentLacksAreKeptAndComeBackWithIt) {
                             [](const std::string& p) {
                                 return p.find("\"Parachute\"") != std::string::npos;
                             }),
-              1);
+              std::ptrdiff_t(n));
 }
 
 }  // namespace

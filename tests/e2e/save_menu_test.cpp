@@ -136,7 +136,11 @@ TEST(SaveMenu, FlightsAreSavedFromTheFlightMenuRenamedAndLoadedBack) {
     script += Tap(160, kFirstIconX, kFirstIconY) + Tap(170, kLoadSelectedX, kActionY);
     const auto r = RunGame(dir, script, 190, {"--scene", "Build", "--design", designFile});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("message: Game Saved"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("message: " +
+                         std::string(apo::texts::MessageTable::Of(apo::texts::Language::Chinese)
+                                         .Get("flight.saved"))),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("message: Game Loaded"), std::string::npos) << r.err;
     auto store = apo::prefs::PreferenceStore::Open((dir / "data/preferences.db").string());
     ASSERT_TRUE(store);

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "flight/drag.h"
+#include "flight/flight_pilot.h"
 #include "flight_fixture.h"
 #include "parts/fleet.h"
 #include "parts/landing_leg_module.h"
 #include "parts/move_module.h"
 #include "parts/parachute_module.h"
 #include "parts/part.h"
+#include "parts/throttle.h"
 #include "parts/vessel.h"
 #include "platform/physics/body.h"
 
@@ -115,6 +120,42 @@ TEST(Parachute, LetsGoOnceTheLandedCraftHasStoodStillHalfASecond) {
     EXPECT_GE(stillSteps, 25);  // more than 0.5 s without moving
     EXPECT_LE(stillSteps, 27);
     EXPECT_EQ(w.chute->CanopyDrag(), 0);
+}
+
+// A hop as a player flies it: full throttle for a while, throttle cut, the parachute tapped on
+// the way down as soon as it may open, fully open by itself near the ground.
+TEST(StockHopper, TouchesDownUnderItsParachutesBelow10MetresASecond) {
+    for (const double burnSeconds : {8.0, 20.0, 35.0}) {
+        SCOPED_TRACE(burnSeconds);
+        ChuteWorld w;
+        ASSERT_NE(w.chute, nullptr);
+        FlightPilot pilot(*w.world, {1, {}, {}});
+        pilot.Start();
+        VesselFlight* flight = w.world->MainFlight();
+        ASSERT_NE(flight, nullptr);
+        double touchdown = -1, lastSpeed = 0, highest = 0;
+        for (int i = 0; i < 50 * 600 && touchdown < 0; ++i) {
+            const double t = w.world->State().sceneTime;
+            if (t >= burnSeconds && w.vessel.throttle.throttleOn)
+                SetThrottle(w.vessel, MakeThrottle(false, 1));
+            const double height = w.world->State().mainVesselTerrainHeight;
+            highest = std::max(highest, height);
+            const bool falling = flight->GetGlobalVelocity().y < -3;
+            for (Part* p : w.vessel.partsManager.parts)
+                if (auto* c = p->GetModule<ParachuteModule>();
+                    c && falling && t > burnSeconds && c->GetState() == State::Packed)
+                    p->UsePart();
+            lastSpeed = flight->GetGlobalVelocity().magnitude2d();
+            w.world->Step();
+            if (t > burnSeconds && w.world->TouchesGround(w.vessel)) touchdown = lastSpeed;
+        }
+        std::printf("hop of %.0f s burn: up to %.0f m, touched down at %.2f m/s\n", burnSeconds,
+                    highest, touchdown);
+        EXPECT_GT(highest, 100);
+        EXPECT_GT(touchdown, 0) << "never came down";
+        EXPECT_LT(touchdown, 10);
+        EXPECT_EQ(w.world->GetFleet().Vessels().size(), 1u) << "something broke off";
+    }
 }
 
 TEST(LandingLeg, OpensAndClosesByTapButNotDuringTimeWarp) {

@@ -12,6 +12,7 @@
 #include "parts/vessel.h"
 #include "parts/wheel_module.h"
 #include "platform/physics/body.h"
+#include "texts/message_table.h"
 
 namespace apo::parts::test {
 namespace {
@@ -42,7 +43,7 @@ TEST(Rover, DrivesAHundredMetresAndBrakesToAStop) {
     for (int i = 0; i < 100; ++i) r.world->Step();  // settle on the ground
     for (WheelModule* w : r.wheels) w->part->UsePart();
     ASSERT_TRUE(r.wheels[0]->on.boolValue) << r.world->messages.back();
-    EXPECT_EQ(r.world->messages.back(), "Rover wheel On");
+    EXPECT_EQ(r.world->messages.back(), texts::MessageTable::Default().Get("wheel.on"));
     const orbits::Double3 start = r.Main().GetGlobalPosition();
     const double startAngle = std::atan2(start.y, start.x);
     r.world->input.turnAxis = 1;  // right

@@ -16,7 +16,9 @@ TEST(SyncContext, PostsToTheInterfaceQueueOrToAPoolThreadBeforeThereIsOne) {
     SyncContext::RunOnUI([&] { ranOn.set_value(std::this_thread::get_id()); });
     auto future = ranOn.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_NE(future.get(), std::this_thread::get_id());
+    // Compared as a truth value: gtest would print the ids on failure, which not every
+    // standard library build links.
+    EXPECT_TRUE(future.get() != std::this_thread::get_id());
 
     threads::InterfaceQueue queue;
     SyncContext::SetContext(&queue);

@@ -119,5 +119,25 @@ TEST(Translation, LabelsFollowTheCurrentTable) {
     EXPECT_EQ(label.LabelText(), "Failed to translate Nope");
 }
 
+// What the sharing connection and browser show: every key has words (none shows as a blank),
+// and the texts that are no translation key format in the current table's language.
+TEST(Translation, SharingTextsFollowTheCurrentTableAndAreNeverBlank) {
+    for (const char* language : {"Chinese", "English"}) {
+        ChooseTranslation(language);
+        Language expected = Language::Chinese;
+        ASSERT_TRUE(LanguageFromName(language, expected));
+        EXPECT_EQ(SharingTable().GetLanguage(), expected);
+        for (std::string_view key : ZVRT::kKeys) {
+            EXPECT_FALSE(SharingText(key).empty()) << language << " " << key;
+            EXPECT_EQ(SharingText(key),
+                      MessageTable::Of(expected).Get("sharing." + std::string(key)))
+                << language << " " << key;
+        }
+    }
+    EXPECT_EQ(SharingText("Sharing_Vote_Placed"), "Vote placed");
+    EXPECT_EQ(SharingTable().Format("share.signInFailed", {"busy"}),
+              "Could not sign in to the sharing server: busy");
+}
+
 }  // namespace
 }  // namespace apo::texts

@@ -103,8 +103,7 @@ std::vector<LayoutFault> CheckLayout(const DrawnBoxes& frame) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& t = items[i];
         if (t.kind != Item::Kind::Text || t.lines.empty()) continue;
-        // Wholly off the screen (a map name far away) is not seen at all.
-        bool skip = !t.box.Overlaps(screen);
+        bool skip = false;
         for (std::size_t j = i + 1; j < items.size() && !skip; ++j) {
             const Item& later = items[j];
             if (later.kind == Item::Kind::Text)

@@ -16,6 +16,7 @@
 #include "ui/instruction_panel.h"
 #include "ui/part_drawing.h"
 #include "ui/save_menu.h"
+#include "ui/touch_keyboard.h"
 #include "ui/ui_widgets.h"
 
 namespace apo::design {
@@ -51,8 +52,9 @@ void ScreenRect(render::DrawList& list, Vec2 min, Vec2 size, Color fill, Color b
 
 void ScreenText(render::DrawList& list, std::string text, Vec2 at, float size, Color color,
                 int order, render::Text::Align align = render::Text::Align::Center,
-                render::Text::VAlign valign = render::Text::VAlign::Middle) {
+                render::Text::VAlign valign = render::Text::VAlign::Middle, float maxWidth = 0) {
     render::Text t;
+    t.maxWidth = maxWidth;
     t.space = render::Space::Screen;
     std::erase(text, '\r');  // descriptions come with "\r\n" breaks
     t.text = std::move(text);
@@ -63,6 +65,24 @@ void ScreenText(render::DrawList& list, std::string text, Vec2 at, float size, C
     t.valign = valign;
     t.sorting = {kLayerHud, order};
     list.Add(t);
+}
+
+// World texts cannot be measured when drawn: the width of a line of text in units of its
+// size, from the font's advances (a CJK glyph is about as wide as the size, Latin letters and
+// digits about half of it), and the size at which it fits a width.
+float TextEms(std::string_view text) {
+    float ems = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        ems += c >= 0xE0 ? 1.0f : 0.52f;
+    }
+    return ems;
+}
+
+float FittedWorldSize(std::string_view text, float size, float width) {
+    const float ems = TextEms(text);
+    return ems * size > width ? width / ems : size;
 }
 
 // The sky behind the build area: a world quad that fills the view (interface items would be
@@ -262,6 +282,11 @@ void DrawPicker(render::DrawList& list, const Build& b) {
         for (int r = 0; r < rows; ++r)
             WorldRect(list, corner + Vec2{c + 0.05f, -r - 0.95f}, {0.9f, 0.9f}, z,
                       Color::FromRgb(0x1d3352, 0.9f), kLayerPicker, 1);
+    // The tabs share one text size: the largest at which every caption fits its tab.
+    float tabText = 0.36f;
+    for (const auto& button : g.buttons)
+        tabText = FittedWorldSize(button.caption, std::min(tabText, button.size.y * 0.6f),
+                                  button.size.x - 0.12f);
     for (std::size_t i = 0; i < g.buttons.size(); ++i) {
         const auto& button = g.buttons[i];
         if (!button.visible) continue;
@@ -273,7 +298,7 @@ void DrawPicker(render::DrawList& list, const Build& b) {
         t.space = render::Space::World;
         t.text = button.caption;
         t.position = {at.x + button.size.x / 2, at.y + button.size.y / 2, z};
-        t.size = std::min(0.36f, button.size.y * 0.6f);
+        t.size = tabText;
         t.align = render::Text::Align::Center;
         t.valign = render::Text::VAlign::Middle;
         t.sorting = {kLayerPicker, 3};
@@ -298,7 +323,7 @@ void DrawPicker(render::DrawList& list, const Build& b) {
         t.space = render::Space::World;
         t.text = name.empty() ? icon.partData->name : std::string(name);
         t.position = {corner.x + icon.column + 0.5f, corner.y - icon.row - 0.93f, z};
-        t.size = 0.13f;
+        t.size = FittedWorldSize(t.text, 0.13f, 0.86f);
         t.color = Color::FromRgb(0xffe9a8);
         t.align = render::Text::Align::Center;
         t.valign = render::Text::VAlign::Bottom;
@@ -322,7 +347,8 @@ void DrawControls(render::DrawList& list, const Build& b, const game::InputContr
     const auto& hidden = input.HiddenHolders();
     for (const auto& group : input.uIColliders)
         for (const auto& box : group.colliders) {
-            if (!box.active) continue;
+            // The keyboard's touch area is drawn by the keyboard itself.
+            if (!box.active || box.name == game::TouchKeyboard::kKeyboardButton) continue;
             if (!box.holder.empty() &&
                 std::find(hidden.begin(), hidden.end(), box.holder) != hidden.end())
                 continue;
@@ -346,7 +372,8 @@ void DrawControls(render::DrawList& list, const Build& b, const game::InputContr
                                                               : 34.0f) *
                                    input.uiScale;
             ScreenText(list, box.caption, min + size * 0.5f, textSize,
-                       Color::White().WithAlpha(alpha), 2);
+                       Color::White().WithAlpha(alpha), 2, render::Text::Align::Center,
+                       render::Text::VAlign::Middle, size.x - 12 * input.uiScale);
         }
 }
 
@@ -355,8 +382,11 @@ void DrawDescription(render::DrawList& list, const Build& b, float scale) {
     const Vec2 size = b.description.backgroundSize * scale;
     const Vec2 screen = b.screenSize;
     const float nameHeight = 48 * scale;
-    // The name on a strip above the panel; the panel holds the description's lines.
-    const Vec2 min{screen.x - size.x - 16 * scale, screen.y - size.y - nameHeight - 16 * scale};
+    // The name on a strip above the panel; the panel holds the description's lines. Both hang
+    // under the top-right buttons (the save row and the share button under it), not over them.
+    constexpr float kTopButtons = 215;
+    const Vec2 min{screen.x - size.x - 16 * scale,
+                   screen.y - size.y - nameHeight - kTopButtons * scale};
     ScreenRect(list, {min.x, min.y + size.y}, {size.x, nameHeight}, Color::FromRgb(0x22395c, 0.96f),
                Color::FromRgb(0x7fb2ff), 10, 3 * scale);
     ScreenRect(list, min, size, Color::FromRgb(0x0e1a2c, 0.94f), Color::FromRgb(0x7fb2ff), 10,
@@ -419,7 +449,9 @@ void DrawStageReadout(render::DrawList& list, const Build& b, float scale) {
     if (b.stageReadout.empty()) return;
     const float lineHeight = 30 * scale;
     const float textSize = 24 * scale;
-    const float width = std::min(440 * scale, b.screenSize.x * 0.6f);
+    float ems = 0;
+    for (const std::string& line : b.stageReadout) ems = std::max(ems, TextEms(line));
+    const float width = std::min(ems * textSize + 24 * scale, b.screenSize.x * 0.6f);
     const float height = lineHeight * static_cast<float>(b.stageReadout.size()) + 12 * scale;
     const Vec2 min{12 * scale, 196 * scale};
     ScreenRect(list, min, {width, height}, Color::FromRgb(0x0e1a2c, 0.8f),

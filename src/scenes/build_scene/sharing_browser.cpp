@@ -436,10 +436,11 @@ void Sharing::Delete(int tabIndex) {
             Deleting = false;
             if (p.Success) {
                 log::Info("sharing: design deleted");
-                Show("Rocket deleted");
+                Show(game::Caption("share.deleted"));
                 ReloadPage(nullptr);
             } else {
-                Show("Could not delete rocket because:\n" + sharing::ShowableServerText(p.Error));
+                Show(game::Texts().Format("share.deleteFailed",
+                                          {sharing::ShowableServerText(p.Error)}));
             }
         });
     });

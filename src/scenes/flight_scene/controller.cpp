@@ -242,7 +242,7 @@ void Controller::IniciateGameScene() {
         ShowMsg(std::string(game::Texts().Get("flight.nothingToResume")));
     }
     // Told once per load: what the save holds that this game's content cannot show.
-    if (State().kept.Any()) ShowMsg(saving::KeptRecordsText(State().kept));
+    if (State().kept.Any()) ShowMsg(saving::KeptRecordsText(State().kept, Texts()));
     world_->SyncFlights();
     loadedPlanet = world_->LoadedPlanet();
     planets_->UpdatePositionOffset(State().positionOffset);
@@ -257,13 +257,13 @@ void Controller::UpdatePersistantSave() {
 
 bool Controller::SaveQuicksave(const std::string& name) {
     if (!world_ || !HasMainVessel()) {
-        ShowMsg("Cannot save while not controlling a rocket");
+        ShowMsg(std::string(Texts().Get("flight.cannotSave")));
         return false;
     }
     StoreMapState();
     saving::GameQuicksaves::AddQuicksave(
         prefs::Global(), saving::GameSaving::GetGameSaveData(SaveSceneOf(*this), name));
-    ShowMsg("Game Saved");
+    ShowMsg(std::string(Texts().Get("flight.saved")));
     return true;
 }
 

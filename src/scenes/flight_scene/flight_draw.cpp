@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "design/part_data.h"
 #include "flight/flight_world.h"
@@ -296,6 +298,9 @@ void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::
     const terrain::PlanetManager* planets = c.Planets();
     const std::array<Vec2, 4> view = ViewCorners(camera, screen);
     int order = 0;
+    // Names placed so far (bottom-left, top-right): a later one that would touch one is left
+    // out, so a moon seen beside its planet does not overprint it.
+    std::vector<std::pair<Vec2, Vec2>> names;
     for (const orbits::CelestialBodyData* body : system->bodies()) {
         const Double3 p = (body->GetSolarSystemPosition(t) - centre) * kScaledSpaceScale;
         const float r = std::max(float(body->radius * kScaledSpaceScale), pixelScale * 2.5f);
@@ -319,11 +324,21 @@ void DrawScaledSpace(render::DrawList& list, const Controller& c, const render::
         order += 2;
         // Names of the bodies that are small on the screen.
         const Vec3 screenAt = camera.WorldToScreen({at.x, at.y, 0});
-        if (r < pixelScale * 60 && screenAt.z > 0) {
+        const Vec2 screen = camera.viewport;
+        const Vec2 nameAt{screenAt.x + r / pixelScale + 6, screenAt.y + 4};
+        // The font's line is a fifth taller than its size; its letters under 0.6 of it wide.
+        const Vec2 nameEnd = nameAt + Vec2{22 * 0.6f * float(body->bodyName.size()), 22 * 1.2f};
+        const bool free = std::none_of(names.begin(), names.end(), [&](const auto& n) {
+            return nameAt.x < n.second.x && nameEnd.x > n.first.x && nameAt.y < n.second.y &&
+                   nameEnd.y > n.first.y;
+        });
+        if (r < pixelScale * 60 && screenAt.z > 0 && screenAt.x >= 0 && screenAt.x <= screen.x &&
+            screenAt.y >= 0 && screenAt.y <= screen.y && free) {
+            names.push_back({nameAt, nameEnd});
             render::Text name;
             name.space = render::Space::Screen;
             name.text = body->bodyName;
-            name.position = {screenAt.x + r / pixelScale + 6, screenAt.y + 4, 0};
+            name.position = {nameAt.x, nameAt.y, 0};
             name.size = 22;
             name.valign = render::Text::VAlign::Bottom;
             name.color = Lerp(fill, Color{1, 1, 1, 1}, 0.5f).WithAlpha(0.9f);

@@ -15,6 +15,7 @@
 #include "scenes/flight_scene/flight_saves.h"
 #include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/msg_controller.h"
+#include "ui/touch_keyboard.h"
 #include "ui/ui_widgets.h"
 #include "ui/warning.h"
 
@@ -208,7 +209,8 @@ void DrawButtons(render::DrawList& list, const FlightInput& input, const Control
             if (!b.holder.empty() &&
                 std::find(hidden.begin(), hidden.end(), b.holder) != hidden.end())
                 continue;
-            if (b.name == kThrottleSlider) continue;
+            // The keyboard's touch area is drawn by the keyboard itself.
+            if (b.name == kThrottleSlider || b.name == TouchKeyboard::kKeyboardButton) continue;
             Vec2 min, size;
             InputController::ColliderRect(b, screen, input.uiScale, min, size);
             min = min + b.drawOffset * input.uiScale;

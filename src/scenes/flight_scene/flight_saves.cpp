@@ -14,7 +14,7 @@ SaveMenu::List FlightSaveList(Controller& controller) {
     SaveMenu::List list;
     list.names = [] { return saving::GameQuicksaves::Names(prefs::Global()); };
     list.cannotSave = [c]() -> std::string {
-        if (!c->HasMainVessel()) return "Cannot save while not controlling a rocket";
+        if (!c->HasMainVessel()) return std::string(c->Texts().Get("flight.cannotSave"));
         return {};
     };
     list.save = [c](const std::string& name) { c->SaveQuicksave(name); };
@@ -25,14 +25,13 @@ SaveMenu::List FlightSaveList(Controller& controller) {
     list.rename = [](int index, const std::string& name) {
         saving::GameQuicksaves::RenameQuicksaveAt(prefs::Global(), index, name);
     };
-    list.problem = []() -> std::string {
+    list.problem = [c]() -> std::string {
         const std::string text = prefs::Global().GetString(saving::kGameQuicksavesKey, "");
         if (text.empty()) return {};
         auto stored = saving::GameQuicksaves::Parse(text, nullptr);
-        if (!stored) return "The saved flights cannot be read; they are kept as they are";
+        if (!stored) return std::string(c->Texts().Get("flight.savesUnreadable"));
         if (stored->skipped == 0) return {};
-        return std::to_string(stored->skipped) +
-               " saved flights cannot be read (saved by a newer game?); they are kept";
+        return c->Texts().Format("flight.savesSkipped", {std::to_string(stored->skipped)});
     };
     return list;
 }

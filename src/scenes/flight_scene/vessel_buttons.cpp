@@ -40,6 +40,17 @@ void AddText(render::DrawList& list, const std::string& text, Vec2 at, float siz
     list.Add(t);
 }
 
+// The panel's bottom-left corner and size in pixels: centred a little low, but kept under the
+// top row of buttons and above the bottom edge (a landscape screen is not tall enough for it).
+void RecoveryPanelRect(Vec2 screen, float s, Vec2& min, Vec2& size) {
+    size = {std::min(kPanelSize.x * s, screen.x - 20), kPanelSize.y * s};
+    const float centerY = screen.y / 2 + kPanelCenterY * s;
+    const float top = std::min(centerY + size.y / 2, screen.y - 100 * s);
+    const float bottom = std::max(centerY - size.y / 2, std::min(10.0f, top));
+    min = {screen.x / 2 - size.x / 2, bottom};
+    size.y = top - bottom;
+}
+
 }  // namespace
 
 void AddVesselButtons(FlightInput& input, Controller& c) {
@@ -96,6 +107,14 @@ void UpdateVesselButtons(FlightInput& input, const Controller& c) {
     if (Box* complete = input.FindCollider(kCompleteMissionButton))
         complete->caption = c.recoveryPanel.title.empty() ? Caption("vessel.completeMission")
                                                           : c.recoveryPanel.title;
+    // The two buttons along the panel's bottom edge, wherever the screen puts that edge.
+    if (input.uiScale > 0) {
+        Vec2 min, size;
+        RecoveryPanelRect(input.screenSize, input.uiScale, min, size);
+        const float y = (min.y + 60 * input.uiScale - input.screenSize.y / 2) / input.uiScale;
+        for (const char* name : {kCompleteMissionButton, kCancelRecoveryButton})
+            if (Box* b = input.FindCollider(name)) b->offset.y = y;
+    }
     if (input.HolderActive(kRecoveryHolder) != panel) input.SetHolderActive(kRecoveryHolder, panel);
     for (const std::string* arrow : {&input.leftArrow, &input.rightArrow})
         if (Box* b = input.FindCollider(*arrow)) b->active = !c.controlPadHidden;
@@ -109,14 +128,9 @@ void DrawRecoveryPanel(render::DrawList& list, const FlightInput& input, const C
     const auto& panel = c.recoveryPanel;
     if (!panel.shown) return;
     const float s = input.uiScale;
-    Vec2 size{std::min(kPanelSize.x * s, screen.x - 20), kPanelSize.y * s};
-    Vec2 center{screen.x / 2, screen.y / 2 + kPanelCenterY * s};
-    // Its top stays under the top row of buttons (landscape screens are not tall enough).
-    const float bottom = center.y - size.y / 2;
-    const float panelTop = std::min(center.y + size.y / 2, screen.y - 100 * s);
-    size.y = panelTop - bottom;
-    center.y = (panelTop + bottom) / 2;
-    const Vec2 min = center - size * 0.5f;
+    Vec2 min, size;
+    RecoveryPanelRect(screen, s, min, size);
+    const Vec2 center = min + size * 0.5f;
     DrawPanel(list, min, size, Color{0.06f, 0.08f, 0.13f, 0.92f}, Color{0.85f, 0.9f, 1, 0.8f}, -2,
               3 * s);
     const Color ink{0.95f, 0.97f, 1, 1};

@@ -84,7 +84,7 @@ void Client::FetchCreds() {
         myCredentials = answer->Credentials;
         std::string error;
         if (!credentials_.Store(*myCredentials, &error) && show_)
-            show_("Could not keep the sharing sign-in: " + error, 3.5f);
+            show_(texts::SharingTable().Format("share.keepSignInFailed", {error}), 3.5f);
         ClientAuthedEvent authed;
         rec->eventSystem.Invoke(authed);
     });

@@ -50,7 +50,9 @@ Drop DropStack(bool hold, bool rebuild, int boxes) {
         // Ray casts see the colliders while they are held.
         const auto hit = world.RayCast({0.3f, 6}, {0.3f, 0});
         EXPECT_TRUE(hit.has_value());
-        if (hit) EXPECT_EQ(&hit->fixture->GetBody(), stack);
+        if (hit) {
+            EXPECT_EQ(&hit->fixture->GetBody(), stack);
+        }
     }
     for (int i = 0; i < 120; ++i) world.Step(kStep);
     return {stack->Position(), stack->AngleDeg(), contacts};

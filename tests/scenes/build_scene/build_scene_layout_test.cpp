@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/language.h"
 #include "game/ref.h"
 #include "game/save_key.h"
 #include "platform/engine/engine.h"
@@ -21,7 +22,9 @@
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_view.h"
 #include "scenes/build_scene/design_preview.h"
+#include "texts/message_table.h"
 #include "ui/feedback_view.h"
+#include "ui/warning.h"
 
 namespace apo::design {
 namespace {
@@ -84,6 +87,7 @@ class SceneRun {
     }
     render::Renderer& Renderer() { return *renderer_; }
     std::size_t Drawn() const { return list_.Size(); }
+    const render::DrawList& List() const { return list_; }
 
     input::Input input;
     BuildSceneView* view = nullptr;
@@ -165,6 +169,67 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, Layout,
                          ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}, Vec2{1080, 2340},
                                            Vec2{2340, 1080}));
+
+bool HasCjk(const std::string& text) {
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0xE2 || c > 0xEF) continue;
+        const char32_t cp = (char32_t(c & 0x0F) << 12) |
+                            (char32_t(static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+                            char32_t(static_cast<unsigned char>(text[i + 2]) & 0x3F);
+        if ((cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF)) return true;
+    }
+    return false;
+}
+
+// In English the Build scene draws no Chinese glyph: controls, tabs, part names, the
+// description of a held part, the stage readout and the launch warning.
+class English : public ::testing::TestWithParam<Vec2> {
+  protected:
+    void SetUp() override { game::SetLanguage(texts::Language::English, false); }
+    void TearDown() override { game::SetLanguage(texts::Language::Chinese, false); }
+};
+
+TEST_P(English, TheBuildSceneDrawsNoChineseGlyph) {
+    const Vec2 size = GetParam();
+    SceneRun run(static_cast<int>(size.x), static_cast<int>(size.y));
+    ASSERT_NE(run.view, nullptr);
+    Build& b = *run.view->GetBuild();
+    std::ifstream in(std::string(APOAPSIS_SOURCE_DIR) + "/content/designs/satellite_launcher.json");
+    std::stringstream design;
+    design << in.rdbuf();
+    std::string error;
+    ASSERT_TRUE(b.LoadSaveText(design.str(), &error)) << error;
+    run.Frames(2);
+    ASSERT_EQ(b.stageReadout.size(), 3u);
+    EXPECT_EQ(b.stageReadout.front().rfind("Stage 2  ", 0), 0u) << b.stageReadout.front();
+    EXPECT_EQ(b.stageReadout.back().rfind("Total ", 0), 0u) << b.stageReadout.back();
+    EXPECT_EQ(b.pickGrid.pickList.front().name, "Command");
+    auto scan = [&](const char* when) {
+        EXPECT_GT(run.List().Texts().size(), 10u) << when;
+        for (const render::Text& t : run.List().Texts())
+            EXPECT_FALSE(HasCjk(t.text)) << when << ": " << t.text;
+    };
+    scan("with a design");
+    const Vec2 cell = run.PickerPixel(b.pickGrid.position + Vec2{0.5f, -1.5f});
+    run.input.FingerDown(7, cell);
+    run.Frames(2);
+    run.input.FingerMove(7, cell + Vec2{20, 10});
+    run.Frames(2);
+    ASSERT_TRUE(b.description.visible);
+    scan("holding a part");
+    run.Save(std::string("build_english_") + (size.x > size.y ? "landscape" : "portrait") + ".png");
+    run.input.FingerUp(7, cell + Vec2{20, 10});
+    run.Frames(2);
+    b.TryLaunch();  // no parachute: the warning asks
+    run.Frames(2);
+    ASSERT_TRUE(game::Ref::warning && game::Ref::warning->Visible());
+    scan("asking before launch");
+    run.Save(std::string("build_english_warning_") + (size.x > size.y ? "landscape" : "portrait") +
+             ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, English, ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}));
 
 TEST(BuildSceneStart, ComingBackFromAFlightLoadsTheLaunchedDesign) {
     prefs::SetGlobal(prefs::PreferenceStore::InMemory());

@@ -228,8 +228,8 @@ TEST_F(FlightScene, WarpOnThePadStepsThroughTheRates) {
 TEST_F(FlightScene, WarpRefusals) {
     LaunchOrbiter();
     Frames(5);
-    // Burning on the ground.
-    parts::SetThrottle(Main().GetVessel(), parts::MakeThrottle(true, 0.65f));
+    // Burning on the ground, too gently to lift off.
+    parts::SetThrottle(Main().GetVessel(), parts::MakeThrottle(true, 0.3f));
     controller->ActivateStage();
     Frames(2);
     controller->AccelerateTime();

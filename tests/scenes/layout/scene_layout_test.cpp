@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -46,6 +47,19 @@
 #include "ui/touch_keyboard.h"
 #include "ui/ui_widgets.h"
 #include "ui/warning.h"
+
+namespace apo::engine {
+// Screen sizes read as "720x1280" in test names and failures.
+void PrintTo(const Vec2& v, std::ostream* out) {
+    *out << v.x << "x" << v.y;
+}
+}  // namespace apo::engine
+
+namespace apo::texts {
+void PrintTo(Language language, std::ostream* out) {
+    *out << (language == Language::English ? "English" : "Chinese");
+}
+}  // namespace apo::texts
 
 namespace apo::game {
 namespace {
@@ -189,6 +203,19 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
             << error;
         Frames(2);
         Look("build with picker");
+        // A part taken off the picker and held over it: its description panel shows.
+        const design::Build& b = *view->GetBuild();
+        const Vec2 cellPoint = b.pickGrid.position + Vec2{0.5f, -1.5f};
+        const engine::Vec3 cell = b.camera.WorldToScreen(
+            {cellPoint.x, cellPoint.y, b.camera.position.z + b.settings.pickMenuDistance});
+        input_.FingerDown(7, {cell.x, cell.y});
+        Frames(2);
+        input_.FingerMove(7, {cell.x + 20, cell.y + 10});
+        Frames(2);
+        EXPECT_TRUE(b.description.visible);
+        Look("build part description");
+        input_.FingerUp(7, {cell.x + 20, cell.y + 10});
+        Frames(2);
         ASSERT_NE(SaveMenu::main, nullptr);
         SaveMenu::main->StartSaveProcess();
         Frames(3);
@@ -264,7 +291,7 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         EXPECT_TRUE(c->State().timeWarping);
         Look("orbit under warp");
         // Far out: the planets drawn small, with their names.
-        for (float distance : {2.0e5f, 2.0e6f}) {
+        for (float distance : {2.0e5f, 2.0e6f, 2.0e7f, 1.0e8f, 5.0e8f, 2.0e9f}) {
             c->SetCameraDistance(distance);
             Frames(3);
             Look("far view at " + std::to_string(int(distance / 1000)) + " km");
