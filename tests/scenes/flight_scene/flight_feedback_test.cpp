@@ -304,8 +304,12 @@ TEST_F(FlightFeedback, ACrashBurstsSaysSoAndTheThrottleShowsWhatIsLeft) {
         EXPECT_FALSE(controller->view.hasEngine);
         EXPECT_EQ(controller->view.throttleRaw, 0);
     }
+    // Wreckage may go on breaking; each burst is forgotten 8 s after it began.
     Frames(int(8.5 * 60));
-    EXPECT_TRUE(controller->explosions.Bursts().empty()) << "bursts are forgotten after 8 s";
+    ASSERT_FALSE(controller->explosions.Bursts().empty() &&
+                 controller->explosions.Bursts().front().born == born);
+    for (const auto& b : controller->explosions.Bursts())
+        EXPECT_LE(State().sceneTime - b.born, flight::Explosions::kLifetimeSeconds);
 }
 
 TEST_F(FlightFeedback, ThrottleOfACraftWithoutEnginesReadsNoEngine) {
