@@ -236,15 +236,18 @@ TEST_F(Instructions, TheTutorialTurnsItsPagesAndGivesTheMenuBack) {
     EXPECT_EQ(Bytes("page1.png"), Bytes("page1_again.png"));
     for (const char* a : {"page1.png", "page3.png", "page4.png", "page7.png"})
         for (const char* b : {"page1.png", "page3.png", "page4.png", "page7.png"})
-            if (std::string(a) < b) EXPECT_NE(Bytes(a), Bytes(b)) << a << " " << b;
+            if (std::string(a) < b) {
+                EXPECT_NE(Bytes(a), Bytes(b)) << a << " " << b;
+            }
     // Closed, the menu is as it was, to the pixel.
     EXPECT_EQ(Bytes("menu.png"), Bytes("closed.png"));
 }
 
 TEST_F(Instructions, TheFlightMenusTutorialEntryOpensItInTheMainMenu) {
-    // The flight menu, then its tutorial entry; in Chinese.
+    // The flight menu, then its tutorial entry, which asks first (Enter confirms); in Chinese.
     const auto run = Play(Design("orbiter.json"),
-                          std::string(kLaunch) + Tap(30, " 1 360 1225\n") + Tap(40, " 1 360 900\n"),
+                          std::string(kLaunch) + Tap(30, " 1 360 1225\n") +
+                              Tap(40, " 1 360 900\n") + "48 key return down\n49 key return up\n",
                           70, {"65:from_flight.png"}, "zh_CN.UTF-8");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::size_t menu = run.err.find("scene MainMenu started (last scene Game)");

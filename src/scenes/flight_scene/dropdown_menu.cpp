@@ -13,15 +13,6 @@ void DropdownMenu::Step(float dt) {
     time = time < target ? std::min(target, time + step) : std::max(target, time - step);
 }
 
-float LowestMenuEdge(const FlightInput& input) {
-    float lowest = 0;
-    for (const auto& group : input.uIColliders)
-        for (const auto& b : group.colliders)
-            if (b.holder == kMenuHolder && b.active)
-                lowest = std::min(lowest, b.offset.y - b.size.y / 2);
-    return lowest;
-}
-
 void UpdateDropdownMenu(FlightInput& input, float dt) {
     input.menu.Step(dt);
     if (input.HolderActive(kMenuHolder) != input.menu.Open())

@@ -28,10 +28,6 @@ struct DropdownMenu {
 inline constexpr const char* kMenuHolder = "Menu";
 inline constexpr const char* kMenuButton = "Menu Button";
 
-// The bottom edge of the menu's lowest entry, as an offset below the screen's top edge in
-// unscaled interface pixels (negative; 0 without entries).
-float LowestMenuEdge(const FlightInput& input);
-
 // Runs the animation and keeps the entries' holder and drawing offsets in step with it.
 void UpdateDropdownMenu(FlightInput& input, float dt);
 

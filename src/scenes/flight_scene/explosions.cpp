@@ -61,9 +61,17 @@ std::vector<Explosions::Spark> Explosions::Sparks(const orbits::Double3& offset,
             const float travel = speed * float(age) * (1 - 0.5f * t);
             Spark s;
             s.position = {centre.x + std::cos(angle) * travel, centre.y + std::sin(angle) * travel};
-            s.size = 0.3f * std::sqrt(b.scale) * grow * (0.5f + 1.2f * t);
+            s.size = 0.16f * std::sqrt(b.scale) * grow * (0.4f + 1.1f * t);
             s.color = t < 0.3f ? Mix(hot, fire, t / 0.3f) : Mix(fire, smoke, (t - 0.3f) / 0.7f);
             sparks.push_back(s);
+        }
+        // The flash at the heart of the burst, gone within a fifth of the visible time.
+        if (t < 0.2f) {
+            Spark flash;
+            flash.position = centre;
+            flash.size = 0.9f * std::sqrt(b.scale) * (0.6f + 2 * t);
+            flash.color = hot.WithAlpha(1 - t / 0.2f);
+            sparks.push_back(flash);
         }
     }
     return sparks;
@@ -76,15 +84,23 @@ void Explosions::Draw(render::DrawList& list, const orbits::Double3& offset, dou
     render::Mesh m;
     m.space = render::Space::World;
     m.sorting = {layer, 0};
+    // Each spark a small disc, bright in the middle and clear at the rim.
+    constexpr int kRim = 8;
     for (const Spark& s : sparks) {
         const int base = int(m.vertices.size());
-        const engine::Vec2 p = s.position;
-        const float r = s.size;
-        m.vertices.push_back({{p.x - r, p.y - r}, s.color, {}});
-        m.vertices.push_back({{p.x + r, p.y - r}, s.color, {}});
-        m.vertices.push_back({{p.x + r, p.y + r}, s.color, {}});
-        m.vertices.push_back({{p.x - r, p.y + r}, s.color, {}});
-        for (int k : {0, 1, 2, 0, 2, 3}) m.indices.push_back(base + k);
+        m.vertices.push_back({s.position, s.color, {}});
+        for (int k = 0; k < kRim; ++k) {
+            const float a = float(k) * 6.2831853f / kRim;
+            m.vertices.push_back(
+                {{s.position.x + std::cos(a) * s.size, s.position.y + std::sin(a) * s.size},
+                 s.color.WithAlpha(0),
+                 {}});
+        }
+        for (int k = 0; k < kRim; ++k) {
+            m.indices.push_back(base);
+            m.indices.push_back(base + 1 + k);
+            m.indices.push_back(base + 1 + (k + 1) % kRim);
+        }
     }
     list.Add(std::move(m));
 }

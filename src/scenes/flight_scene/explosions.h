@@ -17,7 +17,7 @@ class Explosions {
   public:
     static constexpr double kVisibleSeconds = 1.6;
     static constexpr double kLifetimeSeconds = 8;
-    static constexpr int kSparks = 28;
+    static constexpr int kSparks = 40;
 
     struct Burst {
         orbits::Double3 at;  // global position, m
@@ -38,7 +38,8 @@ class Explosions {
         float size = 0;         // half side, m
         render::Color color;
     };
-    // The sparks of every visible burst at this flight time, in scene coordinates.
+    // The sparks (and the first flash) of every visible burst at this flight time, in scene
+    // coordinates.
     std::vector<Spark> Sparks(const orbits::Double3& positionOffset, double now) const;
     // World-space quads of the sparks on the given sorting layer.
     void Draw(render::DrawList& list, const orbits::Double3& positionOffset, double now,

@@ -10,7 +10,6 @@
 #include "parts/throttle.h"
 #include "parts/vessel.h"
 #include "scenes/flight_scene/controller.h"
-#include "scenes/flight_scene/dropdown_menu.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/flight_input.h"
 #include "scenes/flight_scene/flight_saves.h"
@@ -267,12 +266,17 @@ void DrawThrottle(render::DrawList& list, const FlightInput& input, const Contro
             AddRect(list, {min.x + pad, min.y + pad},
                     {size.x - 2 * pad, (size.y - 2 * pad) * level}, fill, 1);
             AddOutline(list, min, size, Color{0.85f, 0.9f, 1, 0.8f}, 2 * input.uiScale, 2);
-            AddText(list,
-                    c.view.hasEngine ? parts::ThrottlePercentText(c.view.throttleRaw)
-                                     : Caption("hud.noEngine"),
-                    {min.x + size.x / 2, min.y + size.y + 8 * input.uiScale}, 28 * input.uiScale,
-                    render::Text::Align::Center, render::Text::VAlign::Bottom,
-                    Color{0.95f, 0.97f, 1, 1});
+            // The percentage sits centred over the slider; the longer "no engine" starts at
+            // its left edge so that it stays on the screen.
+            if (c.view.hasEngine)
+                AddText(list, parts::ThrottlePercentText(c.view.throttleRaw),
+                        {min.x + size.x / 2, min.y + size.y + 8 * input.uiScale},
+                        28 * input.uiScale, render::Text::Align::Center,
+                        render::Text::VAlign::Bottom, Color{0.95f, 0.97f, 1, 1});
+            else
+                AddText(list, Caption("hud.noEngine"), {min.x, min.y + size.y + 8 * input.uiScale},
+                        28 * input.uiScale, render::Text::Align::Left, render::Text::VAlign::Bottom,
+                        Color{0.95f, 0.97f, 1, 1});
         }
 }
 
@@ -319,6 +323,34 @@ void DrawVelocityArrow(render::DrawList& list, const Controller& c, Vec2 screen,
 
 namespace {
 
+// While the menu holds the flight: under the menu's last entry where the screen leaves room
+// above the controls, else beside the entries (landscape).
+void DrawPausedLabel(render::DrawList& list, const FlightInput& input, Vec2 screen) {
+    const float scale = input.uiScale;
+    float left = screen.x, right = 0, bottom = screen.y, top = 0;
+    for (const auto& group : input.uIColliders)
+        for (const Box& b : group.colliders) {
+            if (b.holder != kMenuHolder || !b.active) continue;
+            Vec2 min, size;
+            InputController::ColliderRect(b, screen, scale, min, size);
+            left = std::min(left, min.x);
+            right = std::max(right, min.x + size.x);
+            bottom = std::min(bottom, min.y);
+            top = std::max(top, min.y + size.y);
+        }
+    if (right <= left) return;
+    const float size = 34 * scale;
+    const Color amber{1, 0.85f, 0.4f, 1};
+    // The controls along the bottom edge reach this high.
+    const float controlsTop = 400 * scale;
+    if (bottom - 1.5f * size > controlsTop)
+        AddText(list, Caption("hud.paused"), {(left + right) / 2, bottom - 0.9f * size}, size,
+                render::Text::Align::Center, render::Text::VAlign::Middle, amber);
+    else
+        AddText(list, Caption("hud.paused"), {right + 24 * scale, (top + bottom) / 2}, size,
+                render::Text::Align::Left, render::Text::VAlign::Middle, amber);
+}
+
 // Under the readout, or under the last of the context buttons when there are any.
 float WarpCounterY(const VesselButtonsLayout& column) {
     if (column.warpCounter.y >= -290) return column.warpCounter.y + 80;
@@ -356,12 +388,8 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     DrawThrottle(list, input, c, screen);
     if (!c.recoveryPanel.shown) DrawFuel(list, input, c);
     DrawVelocityArrow(list, c, screen, scale);
-    // Under the menu's entries while the menu holds the flight.
     if (c.paused && !(Ref::warning && Ref::warning->Visible()))
-        AddText(list, Caption("hud.paused"),
-                {screen.x / 2, screen.y + (LowestMenuEdge(input) - 40) * scale}, 34 * scale,
-                render::Text::Align::Center, render::Text::VAlign::Middle,
-                Color{1, 0.85f, 0.4f, 1});
+        DrawPausedLabel(list, input, screen);
     // The faster button's colour says whether warp may start.
     if (!c.view.warpAllowed)
         AddText(list, "×", {175 * scale + 40 * scale, screen.y - 30 * scale}, 22 * scale,

@@ -9,6 +9,7 @@
 #include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/save_menu.h"
 #include "ui/touch_keyboard.h"
+#include "ui/warning.h"
 
 namespace apo::game::flight {
 namespace {
@@ -50,6 +51,8 @@ void FlightInput::Keys(const input::Input& input) {
     // Keys typed into the on-screen keyboard's field do not fly the rocket.
     if (TouchKeyboard::main && TouchKeyboard::main->Shown()) return;
     if (SaveMenu::main && SaveMenu::main->Open()) return;  // nor while a save menu is open
+    // The dialog answers Enter and Escape itself: Escape cancels it and must not also leave.
+    if (Ref::warning && Ref::warning->Visible()) return;
     if (input.GetKey("left") || input.GetKey("a")) horizontalAxis = -1;
     if (input.GetKey("right") || input.GetKey("d")) horizontalAxis = 1;
     if (controller_.State().timeWarping && (input.GetKeyDown("left") || input.GetKeyDown("right") ||

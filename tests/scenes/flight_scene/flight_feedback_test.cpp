@@ -216,10 +216,9 @@ TEST_F(FlightFeedback, OrbitReadoutsHoldInRealTimeUnderWarpAndInTheMoonsSphere) 
     ASSERT_EQ(Main().GetVesselPlanet(), &moon);
     const Elements lunar =
         VisViva(Main().GetGlobalPosition(), Main().GetGlobalVelocity(), moon.mass, moon.radius);
-    if (State().timeWarping) {
-        ASSERT_EQ(Main().state, VesselFlight::State::OnRails);
-        ExpectReadoutMatches(lunar, 1, "Moon, on rails");
-    }
+    ASSERT_TRUE(State().timeWarping) << "the fly-by stays above the Moon's warp height";
+    ASSERT_EQ(Main().state, VesselFlight::State::OnRails);
+    ExpectReadoutMatches(lunar, 1, "Moon, on rails");
     // And in real time around the Moon.
     while (controller->timewarpPhase > 0) controller->DecelerateTime();
     Frames(2);
@@ -228,6 +227,34 @@ TEST_F(FlightFeedback, OrbitReadoutsHoldInRealTimeUnderWarpAndInTheMoonsSphere) 
         VisViva(Main().GetGlobalPosition(), Main().GetGlobalVelocity(), moon.mass, moon.radius);
     ExpectReadoutMatches(lunarNow, 1, "Moon, real time");
     EXPECT_NEAR(lunarNow.periapsis, lunar.periapsis, lunar.periapsis * 1e-3);
+}
+
+TEST_F(FlightFeedback, OrbitReadoutsFollowTheCraftOutOfTheEarthsSphere) {
+    Launch(Design("orbiter"));
+    controller->orbitInfo = true;
+    const orbits::CelestialBodyData& earth = Earth();
+    const orbits::CelestialBodyData* sun = earth.parentBody;
+    ASSERT_NE(sun, nullptr);
+    // Just inside the sphere of influence, flying outwards well above the escape speed there.
+    const double soi = earth.orbitData.SOI;
+    const Double3 out{0.6, 0.8, 0};
+    const double escape = std::sqrt(2 * earth.mass / (soi * 0.97));
+    Place(out * (soi * 0.97), out * (escape + 600) + Double3{-0.8, 0.6, 0} * 200);
+    Frames(2);
+    const parts::OrbitFigures leaving = parts::OrbitFiguresOf(Main(), State().rules);
+    ASSERT_TRUE(leaving.known);
+    EXPECT_TRUE(std::isinf(leaving.apoapsisHeight)) << "an escape has no apoapsis";
+    for (int i = 0; i < 7; ++i) controller->AccelerateTime();
+    ASSERT_TRUE(State().timeWarping);
+    for (int i = 0; i < 20000 && controller->loadedPlanet != sun; ++i) Frames(1);
+    ASSERT_EQ(controller->loadedPlanet, sun) << "never left the Earth's sphere";
+    Frames(3);
+    ASSERT_EQ(Main().GetVesselPlanet(), sun);
+    const Elements solar =
+        VisViva(Main().GetGlobalPosition(), Main().GetGlobalVelocity(), sun->mass, sun->radius);
+    ASSERT_TRUE(State().timeWarping) << "the escape has no stop";
+    ASSERT_EQ(Main().state, VesselFlight::State::OnRails);
+    ExpectReadoutMatches(solar, solar.periapsis * 1e-6 + 1, "around the Sun, on rails");
 }
 
 TEST_F(FlightFeedback, WithoutGravityTheOrbitLinesShowADashNeverNaN) {
@@ -277,8 +304,12 @@ TEST_F(FlightFeedback, ACrashBurstsSaysSoAndTheThrottleShowsWhatIsLeft) {
         EXPECT_FALSE(controller->view.hasEngine);
         EXPECT_EQ(controller->view.throttleRaw, 0);
     }
+    // Wreckage may go on breaking; each burst is forgotten 8 s after it began.
     Frames(int(8.5 * 60));
-    EXPECT_TRUE(controller->explosions.Bursts().empty()) << "bursts are forgotten after 8 s";
+    ASSERT_FALSE(controller->explosions.Bursts().empty() &&
+                 controller->explosions.Bursts().front().born == born);
+    for (const auto& b : controller->explosions.Bursts())
+        EXPECT_LE(State().sceneTime - b.born, flight::Explosions::kLifetimeSeconds);
 }
 
 TEST_F(FlightFeedback, ThrottleOfACraftWithoutEnginesReadsNoEngine) {
@@ -376,6 +407,12 @@ TEST_F(FlightFeedback, TheTutorialEntryAsksBeforeLeavingTheFlight) {
     ASSERT_TRUE(dialog.Visible());
     EXPECT_FALSE(Ref::openTutorial) << "nothing left before the player says so";
     EXPECT_NE(dialog.WarningText().find("\r\n"), std::string::npos) << "the '/' breaks the line";
+    // Escape is the dialog's cancel key; the flight's own Escape (leave) waits while it shows.
+    std::vector<std::string> loads;
+    Ref::sceneLoader = [&loads](std::string_view name) { loads.emplace_back(name); };
+    Key("escape");
+    EXPECT_TRUE(loads.empty()) << loads.front();
+    Ref::sceneLoader = nullptr;
     dialog.Cancel();
     dialog.Update(0.2f);
     EXPECT_FALSE(dialog.Visible());
