@@ -64,6 +64,11 @@ bool MainMenu::CanResumeGame() {
     return save && json::GetInt(*save, "mainVesselId", -1) != -1;
 }
 
+bool MainMenu::HasGameSave() {
+    return !Ref::LoadJsonString(saving::SaveKey::PersistantGameSave).empty() ||
+           !Ref::LoadJsonString(saving::SaveKey::ToLaunch).empty();
+}
+
 std::string MainMenu::ToggleLabel(int option) {
     const ToggleOption& t = kToggles.at(static_cast<std::size_t>(option));
     const texts::MessageTable& table = Texts();
@@ -93,6 +98,7 @@ void MainMenu::Start() {
     add("build", "", [this] { BuildNewRocket(); });
     add("resume", "", [this] { ResumeGame(); });
     add("delete", "", [this] {
+        if (!HasGameSave()) return MsgController::ShowMsg(Texts().Get("menu.nothingToDelete"));
         if (!Ref::warning) return DeleteGameSave();
         Ref::warning->ShowWarning(
             design::Utility::SplitLines(Caption("menu.deleteAsk")), {1000, 265},
@@ -141,6 +147,7 @@ void MainMenu::RefreshLabels() {
             b->textSize = 30;
         }
     if (Button* resume = panel_->Find("resume")) resume->dimmed = !CanResumeGame();
+    if (Button* erase = panel_->Find("delete")) erase->dimmed = !HasGameSave();
 }
 
 void MainMenu::Layout() {

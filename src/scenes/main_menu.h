@@ -16,6 +16,8 @@ class MainMenu : public engine::Behaviour {
   public:
     // The persistent save exists, parses, and has a controlled vessel.
     static bool CanResumeGame();
+    // A running flight or a design waiting for launch is stored: something to delete.
+    static bool HasGameSave();
 
     void Start() override;
     void Update() override;

@@ -177,6 +177,8 @@ const std::vector<Entry>& EnglishEntries() {
         {"menu.subtitle", "Build rockets, fly to the stars"},
         {"menu.title", "APOAPSIS"},
         {"menu.settings", "Settings"},
+        {"menu.nothingToDelete", "There is no saved flight to delete"},
+        {"recovery.noMilestones", "No milestones reached on this flight"},
         {"menu.noFlight", "No flight to resume: build a new rocket"},
         {"menu.music", "Music: {0}"},
         {"menu.sound", "Sound: {0}"},

@@ -175,6 +175,8 @@ const std::vector<Entry>& ChineseEntries() {
         {"menu.subtitle", "建造火箭, 飞向群星"},
         {"menu.title", "APOAPSIS"},
         {"menu.settings", "设置"},
+        {"menu.nothingToDelete", "没有可以删除的存档"},
+        {"recovery.noMilestones", "这次飞行没有达成里程碑"},
         {"menu.noFlight", "没有可以继续的飞行: 建造新火箭"},
         {"menu.music", "音乐: {0}"},
         {"menu.sound", "音效: {0}"},

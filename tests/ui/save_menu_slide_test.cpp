@@ -300,13 +300,14 @@ TEST_F(SaveMenuSlide, TheMessageLineStandsClearOfTheOpenMenuAndAboveIt) {
             << y << " within the panel " << bottom << " to " << top;
         EXPECT_GE(y - half, menu->KeyboardTop());
         EXPECT_LE(y + half, 1280);
-        EXPECT_EQ(line()->sorting.layer, 20);  // drawn over the menu, not under its backdrop
+        // Drawn over the menu, not under its backdrop.
+        EXPECT_GT(line()->sorting.layer, menu->sortingLayer);
         menu->CloseMenus();
     }
     engine->RunFrame();
     ASSERT_TRUE(line());
     EXPECT_EQ(line()->position.y, usualY);
-    EXPECT_EQ(line()->sorting.layer, 0);
+    EXPECT_EQ(line()->sorting.layer, FeedbackView::kLayer);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/input/sdl_input.h"
 #include "platform/log/log.h"
 
 namespace apo::input {
@@ -133,7 +134,9 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text,
             if (expect(4, 4)) {
                 e.key = Lower(w[2]);
                 const std::string action = Lower(w[3]);
-                if (action == "down")
+                if (!IsKeyName(e.key))
+                    reason = "no key is called '" + std::string(w[2]) + "'";
+                else if (action == "down")
                     e.kind = Event::Kind::KeyDown;
                 else if (action == "up")
                     e.kind = Event::Kind::KeyUp;

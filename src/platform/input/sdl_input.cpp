@@ -18,6 +18,15 @@ std::string KeyName(SDL_Keycode key) {
 }
 }  // namespace
 
+bool IsKeyName(std::string_view name) {
+    if (name.empty()) return false;
+    std::string platform(name);
+    for (char& c : platform)
+        if (c == '_') c = ' ';
+    const SDL_Keycode key = SDL_GetKeyFromName(platform.c_str());
+    return key != SDLK_UNKNOWN && KeyName(key) == name;
+}
+
 SdlInput::SdlInput(Input& input, std::function<Vec2()> windowSize)
     : input_(input), windowSize_(std::move(windowSize)) {}
 

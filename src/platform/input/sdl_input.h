@@ -7,9 +7,15 @@
 
 #include "platform/input/input.h"
 
+#include <string_view>
+
 union SDL_Event;
 
 namespace apo::input {
+
+// Whether a key name as the game writes them (the platform's name in lower case, spaces as
+// '_': "space", "return", "left_shift", ".") names a real key.
+bool IsKeyName(std::string_view name);
 
 class SdlInput {
   public:

@@ -428,7 +428,8 @@ void DrawHints(render::DrawList& list, const Build& b, float scale, double now,
     const Build::CustomEvent* hint = b.dragAndDropInstruction.visible ? &b.dragAndDropInstruction
                                      : b.buildInstruction.visible     ? &b.buildInstruction
                                                                       : nullptr;
-    if (!hint) return;
+    // Put away while the save or load menu covers the scene.
+    if (!hint || (game::SaveMenu::main && game::SaveMenu::main->Open())) return;
     const Vec2 screen = b.screenSize;
     game::Callout c;
     c.text = hint->text;

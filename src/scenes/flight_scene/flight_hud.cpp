@@ -388,7 +388,9 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     DrawThrottle(list, input, c, screen);
     if (!c.recoveryPanel.shown) DrawFuel(list, input, c);
     DrawVelocityArrow(list, c, screen, scale);
-    if (c.paused && !(Ref::warning && Ref::warning->Visible()))
+    // Beside the flight menu's entries; the save menu and the dialog say enough by themselves.
+    if (c.paused && !(Ref::warning && Ref::warning->Visible()) &&
+        !(SaveMenu::main && SaveMenu::main->Open()))
         DrawPausedLabel(list, input, screen);
     // The faster button's colour says whether warp may start.
     if (!c.view.warpAllowed)

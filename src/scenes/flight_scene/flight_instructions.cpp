@@ -73,15 +73,16 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
         PlacedCallout p{which, callout, LayOutCallout(callout, width)};
         placed.push_back(std::move(p));
     };
-    // The top panels start below the message line (where the HUD puts it, else at 0.78 of the
-    // height), the map's on the left under its button, the time warp's on the right, so that
-    // neither arrow crosses the other panel.
+    // The top panels start a message line's height below 0.78 of the height, the map's on the
+    // left under its button, the time warp's on the right, so that neither arrow crosses the
+    // other panel; where the message line really is (the HUD places it) is kept clear below.
     const bool landscape = screen.x > screen.y;
     const float messageHalf = MsgController::HalfHeight(screen.x);
+    const float messageSize = std::clamp(screen.x / 22, 26.0f, 44.0f);
+    const float belowMessages = screen.y * 0.78f - 1.25f * messageSize - 8 * s;
     const MsgController* line = MsgController::main;
     const bool linePlaced = line && line->lineY >= 0;
     const float lineY = linePlaced ? line->lineY : screen.y * 0.78f;
-    const float belowMessages = lineY - messageHalf - 8 * s;
     if (shown.Showing(Instruction::Map)) {
         Callout m;
         // In landscape right of the throttle slider, which reaches this high there.

@@ -19,6 +19,7 @@
 #include "scenes/flight_scene/flight_saves.h"
 #include "scenes/flight_scene/flight_sounds.h"
 #include "scenes/flight_scene/vessel_buttons.h"
+#include "ui/save_menu.h"
 #include "ui/touch_keyboard.h"
 #include "ui/warning.h"
 
@@ -59,7 +60,8 @@ class FlightView : public engine::Behaviour {
         flight::UpdateDropdownMenu(*input_, float(Time().deltaTime));
         input_->camera = &controller_->GetCamera();
         if (auto* in = GetServices().Get<input::Input>()) input_->Frame(*in, Time().time);
-        controller_->paused = input_->menu.Open();
+        // The flight menu and the save and load menus hold the flight while they are open.
+        controller_->paused = input_->menu.Open() || (SaveMenu::main && SaveMenu::main->Open());
         controller_->FrameEnd();
         auto* list = GetServices().Get<render::DrawList>();
         if (!list) return;

@@ -143,6 +143,10 @@ void DrawRecoveryPanel(render::DrawList& list, const FlightInput& input, const C
                 textSize, render::Text::Align::Left, ink, 3);
         AddText(list, WithoutCarriageReturns(panel.summary.columns[1]), {center.x + 12 * s, top},
                 textSize, render::Text::Align::Left, ink, 3);
+    } else if (panel.summary.columns[0].find_first_not_of(" \r\n") == std::string::npos) {
+        // A flight that reached nothing worth listing still says so, not an empty box.
+        AddText(list, Caption("recovery.noMilestones"), {center.x, top}, textSize,
+                render::Text::Align::Center, ink, 3);
     } else {
         AddText(list, WithoutCarriageReturns(panel.summary.columns[0]), {min.x + 24 * s, top},
                 textSize, render::Text::Align::Left, ink, 3);

@@ -82,7 +82,10 @@ double HomeGravity() {
 }
 
 // Stack stages from the bottom: the parts up to and including each stack separator. Each
-// stage burns its own propellant with its own engines under everything above it.
+// stage burns its own propellant with its own engines under everything above it. An engine part
+// that carries propellant of its own (a solid booster) burns only that; the other engines share
+// the stage's tanks. The burn goes in phases, each ending when a booster or the tanks run dry,
+// with the rocket equation over each phase at the engines' combined exhaust speed.
 std::vector<StageFigures> RocketEquation(const json::Json& design, double gravity) {
     const auto raw = RawCatalogue();
     std::vector<std::pair<double, std::string>> byHeight;
@@ -96,17 +99,52 @@ std::vector<StageFigures> RocketEquation(const json::Json& design, double gravit
     }
     std::vector<StageFigures> out;
     for (std::size_t s = 0; s < stages.size(); ++s) {
-        double m0 = 0, propellant = 0, thrust = 0, flow = 0;
+        double m0 = 0, thrust = 0;
         for (std::size_t above = s; above < stages.size(); ++above)
             for (const auto& name : stages[above]) m0 += raw.at(name).mass;
+        struct Burner {
+            double thrust, flow, fuel;  // fuel < 0: from the shared tanks
+        };
+        std::vector<Burner> burners;
+        double shared = 0;
         for (const auto& name : stages[s]) {
-            propellant += raw.at(name).propellant;
-            thrust += raw.at(name).thrust;
-            flow += raw.at(name).consumption;
+            const RawPart& part = raw.at(name);
+            thrust += part.thrust;
+            if (part.thrust > 0)
+                burners.push_back(
+                    {part.thrust, part.consumption, part.propellant > 0 ? part.propellant : -1});
+            else
+                shared += part.propellant;
         }
         if (thrust == 0) continue;
-        out.push_back({thrust / flow * std::log(m0 / (m0 - propellant)), thrust / (m0 * gravity),
-                       propellant / flow});
+        const double ignitionThrust = thrust;
+        double mass = m0, deltaV = 0, seconds = 0;
+        while (true) {
+            double f = 0, F = 0, sharedFlow = 0;
+            double phase = INFINITY;
+            for (const Burner& b : burners) {
+                const bool burning = b.fuel > 0 || (b.fuel < 0 && shared > 0);
+                if (!burning) continue;
+                f += b.flow;
+                F += b.thrust;
+                if (b.fuel > 0)
+                    phase = std::min(phase, b.fuel / b.flow);
+                else
+                    sharedFlow += b.flow;
+            }
+            if (f == 0) break;
+            if (sharedFlow > 0) phase = std::min(phase, shared / sharedFlow);
+            deltaV += F / f * std::log(mass / (mass - f * phase));
+            mass -= f * phase;
+            seconds += phase;
+            shared = std::max(0.0, shared - sharedFlow * phase);
+            for (Burner& b : burners)
+                if (b.fuel > 0) b.fuel = std::max(0.0, b.fuel - b.flow * phase);
+            if (sharedFlow > 0 && shared <= 1e-9) shared = 0;
+            for (Burner& b : burners)
+                if (b.fuel > 0 && b.fuel <= 1e-9) b.fuel = 0;
+        }
+        out.push_back({deltaV, ignitionThrust / (m0 * gravity), seconds});
     }
     return out;
 }
