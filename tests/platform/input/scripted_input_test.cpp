@@ -58,6 +58,8 @@ TEST(ScriptedInput, BadLinesAreRefusedWithTheirLineNumbers) {
         {"5 move 0 1 inf", "position"},
         {"5 up 0 7", "optionally"},
         {"5 key space sideways", "key action"},
+        {"5 key period down", "no key"},
+        {"5 key foo up", "no key"},
         {"5 wheel much", "wheel"},
         {"5", "missing event"},
         {"5 down 0 1e30 1", "position"},

@@ -175,6 +175,8 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
     }
 
     void MainMenuScenes() {
+        // A design waiting for launch: something for the delete button to ask about.
+        Ref::SaveJsonString(R"({"parts":[]})", saving::SaveKey::ToLaunch);
         ASSERT_TRUE(engine_->LoadNow("MainMenu"));
         Frames(3);
         Look("main menu");

@@ -25,6 +25,8 @@
 #include "scenes/tutorial_pictures.h"
 #include "texts/message_table.h"
 #include "ui/text_wrap.h"
+#include "ui/ui_widgets.h"
+#include "ui/warning.h"
 
 namespace apo::game {
 namespace {
@@ -76,6 +78,32 @@ class TutorialInMenu : public ::testing::Test {
     render::DrawList list;
     std::unique_ptr<engine::Engine> engine;
 };
+
+// The same menu's delete button: dimmed and only explaining itself when nothing is stored,
+// asking first when a flight or a design waiting for launch is.
+TEST_F(TutorialInMenu, DeleteAsksOnlyWhenThereIsSomethingToDelete) {
+    ASSERT_TRUE(engine->LoadNow("MainMenu"));
+    const std::string drawn = Frames(2);
+    auto* panel = engine->CurrentScene()->FindNode("MainMenu")->GetComponent<ButtonPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Find("delete")->dimmed);
+    panel->Find("delete")->onPress();
+    Frames(2);
+    EXPECT_FALSE(Ref::warning && Ref::warning->Visible());
+
+    Ref::SaveJsonString(R"({"parts":[]})", saving::SaveKey::ToLaunch);
+    ASSERT_TRUE(engine->LoadNow("MainMenu"));
+    Frames(2);
+    panel = engine->CurrentScene()->FindNode("MainMenu")->GetComponent<ButtonPanel>();
+    EXPECT_FALSE(panel->Find("delete")->dimmed);
+    panel->Find("delete")->onPress();
+    Frames(2);
+    ASSERT_TRUE(Ref::warning && Ref::warning->Visible());
+    Ref::warning->Confirm();
+    Frames(60);  // the dialog acts once its button has shown the press
+    EXPECT_TRUE(Ref::LoadJsonString(saving::SaveKey::ToLaunch).empty());
+    EXPECT_TRUE(panel->Find("delete")->dimmed);
+}
 
 TEST_F(TutorialInMenu, ARequestFromTheFlightOpensItOnceAtTheFirstPage) {
     Ref::openTutorial = true;
