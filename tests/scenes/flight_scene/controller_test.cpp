@@ -29,6 +29,7 @@
 #include "platform/render/camera.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_scene.h"
+#include "scenes/flight_scene/flight_scene_harness.h"
 #include "scenes/flight_scene/flight_text.h"
 #include "terrain/body_terrain.h"
 #include "terrain/planet_manager.h"
@@ -40,77 +41,30 @@ namespace {
 using orbits::Double3;
 using parts::VesselFlight;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class FlightScene : public ::testing::Test {
+class FlightScene : public FlightSceneHarness {
   protected:
     void Launch(const std::string& design) {
-        prefs::SetGlobal(prefs::PreferenceStore::InMemory());
-        Ref::SaveJsonString(design, saving::SaveKey::ToLaunch);
-        Start(SceneType::Build);
+        FlightSceneHarness::Launch(design);
+        CatchWorldMessages();
     }
     // Starts the scene as if entered from that scene, keeping the store as it is.
     void Start(SceneType from) {
-        if (engine) engine->Unload();
-        MsgController::main = &messages;
-        engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
-        engine->GetServices().Set(&input);
-        engine->GetServices().Set(&options);
-        engine->GetServices().Set(&camera);
-        engine->GetHooks().frameStart = [this] { input.BeginFrame(); };
-        engine->Registry().Register("Game", [](engine::Scene& s) { PopulateFlightScene(s); });
-        Ref::lastScene = from;
-        ASSERT_TRUE(engine->LoadNow("Game"));
-        engine->RunFrame();
-        controller = FindFlightController(*engine);
-        ASSERT_NE(controller, nullptr);
-        // Milestones ("reached space") would take the message line from what is checked.
-        if (controller->World())
+        FlightSceneHarness::Start(from);
+        CatchWorldMessages();
+    }
+    // Milestones ("reached space") would take the message line from what is checked.
+    void CatchWorldMessages() {
+        if (controller && controller->World())
             controller->World()->onMessage = [this](std::string_view text, float) {
                 worldMessages.emplace_back(text);
             };
     }
-    static std::string Orbiter() {
-        return ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json");
-    }
+    static std::string Orbiter() { return Design("orbiter.json"); }
     void LaunchOrbiter() { Launch(Orbiter()); }
 
-    void TearDown() override {
-        if (engine) engine->Unload();
-        engine.reset();
-        MsgController::main = nullptr;
-        Ref::lastScene = SceneType::MainMenu;
-    }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->RunFrame();
-    }
-    parts::FlightWorld& World() { return *controller->World(); }
-    parts::FlightState& State() { return controller->State(); }
-    VesselFlight& Main() { return *controller->MainFlight(); }
-    physics::Body& Body() { return *Main().GetVessel().Body(); }
     const orbits::CelestialBodyData& Earth() { return *controller->loadedPlanet; }
-    // Puts the main vessel at a global point and velocity, frame at rest, origin re-centred.
-    void Place(const Double3& p, const Double3& v) {
-        State().velocityOffset = Double3::zero;
-        World().ReCenterOrigin(p);
-        World().PlaceBodyAt(Main().GetVessel(), p);
-        Body().SetLinearVelocity({float(v.x), float(v.y)});
-        Body().SetAngularVelocityDeg(0);
-    }
 
-    MsgController messages;
     std::vector<std::string> worldMessages;
-    input::Input input;
-    app::RunOptions options{true, "", APOAPSIS_CONTENT_DIR};
-    render::Camera camera;
-    std::unique_ptr<engine::Engine> engine;
-    Controller* controller = nullptr;
 };
 
 // Position after dt on the two-body conic through (r0, v0), by Lagrange coefficients.

@@ -33,6 +33,7 @@
 #include "platform/render/camera.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_scene.h"
+#include "scenes/flight_scene/flight_scene_harness.h"
 #include "scenes/flight_scene/flight_text.h"
 #include "ui/input_controller.h"
 #include "ui/msg_controller.h"
@@ -43,17 +44,6 @@ namespace {
 
 using orbits::Double3;
 using parts::VesselFlight;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Design(const char* name) {
-    return ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/" + name + ".json");
-}
 
 // A command pod with a parachute on top and nothing else.
 const char* kPodAndChute = R"({"saveName":"Chute","cameraPosition":{"x":10,"y":2,"z":-20},
@@ -76,36 +66,12 @@ Elements VisViva(const Double3& r, const Double3& v, double mu, double radius) {
     return {apo, peri, e};
 }
 
-class FlightFeedback : public ::testing::Test {
+class FlightFeedback : public FlightSceneHarness {
   protected:
     void Launch(const std::string& design) {
-        if (engine) engine->Unload();
-        prefs::SetGlobal(prefs::PreferenceStore::InMemory());
-        Ref::SaveJsonString(design, saving::SaveKey::ToLaunch);
-        MsgController::main = &messages;
         camera.viewport = {720, 1280};
-        engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
-        engine->GetServices().Set(&input);
-        engine->GetServices().Set(&options);
-        engine->GetServices().Set(&camera);
-        engine->GetHooks().frameStart = [this] { input.BeginFrame(); };
-        engine->Registry().Register("Game", [](engine::Scene& s) { PopulateFlightScene(s); });
-        Ref::lastScene = SceneType::Build;
-        ASSERT_TRUE(engine->LoadNow("Game"));
-        Frames(3);
-        controller = FindFlightController(*engine);
+        FlightSceneHarness::Launch(design, 3);
         ASSERT_TRUE(controller && controller->HasMainVessel());
-    }
-    void TearDown() override {
-        if (engine) engine->Unload();
-        engine.reset();
-        MsgController::main = nullptr;
-        Ref::warning = nullptr;
-        Ref::openTutorial = false;
-        Ref::lastScene = SceneType::MainMenu;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->RunFrame();
     }
     void Key(const char* name) {
         input.KeyDown(name);
@@ -126,18 +92,7 @@ class FlightFeedback : public ::testing::Test {
         input.FingerUp(1, p);
         Frames(2);
     }
-    parts::FlightWorld& World() { return *controller->World(); }
-    parts::FlightState& State() { return controller->State(); }
-    VesselFlight& Main() { return *controller->MainFlight(); }
-    physics::Body& Body() { return *Main().GetVessel().Body(); }
     const orbits::CelestialBodyData& Earth() { return *controller->System()->Find("Earth"); }
-    void Place(const Double3& p, const Double3& v) {
-        State().velocityOffset = Double3::zero;
-        World().ReCenterOrigin(p);
-        World().PlaceBodyAt(Main().GetVessel(), p);
-        Body().SetLinearVelocity({float(v.x), float(v.y)});
-        Body().SetAngularVelocityDeg(0);
-    }
     std::vector<parts::ParachuteModule*> Chutes() {
         std::vector<parts::ParachuteModule*> found;
         for (parts::Part* part : Main().GetVessel().partsManager.parts)
@@ -168,17 +123,10 @@ class FlightFeedback : public ::testing::Test {
             << controller->view.readout;
         EXPECT_GT(o.periapsisHeight, 1000);
     }
-
-    MsgController messages;
-    input::Input input;
-    app::RunOptions options{true, "", APOAPSIS_CONTENT_DIR};
-    render::Camera camera;
-    std::unique_ptr<engine::Engine> engine;
-    Controller* controller = nullptr;
 };
 
 TEST_F(FlightFeedback, OrbitReadoutsHoldInRealTimeUnderWarpAndInTheMoonsSphere) {
-    Launch(Design("orbiter"));
+    Launch(Design("orbiter.json"));
     controller->orbitInfo = true;
     const double mu = Earth().mass, R = Earth().radius;
     // An ellipse from 120 km: a little faster than circular.
@@ -230,7 +178,7 @@ TEST_F(FlightFeedback, OrbitReadoutsHoldInRealTimeUnderWarpAndInTheMoonsSphere) 
 }
 
 TEST_F(FlightFeedback, OrbitReadoutsFollowTheCraftOutOfTheEarthsSphere) {
-    Launch(Design("orbiter"));
+    Launch(Design("orbiter.json"));
     controller->orbitInfo = true;
     const orbits::CelestialBodyData& earth = Earth();
     const orbits::CelestialBodyData* sun = earth.parentBody;
@@ -258,7 +206,7 @@ TEST_F(FlightFeedback, OrbitReadoutsFollowTheCraftOutOfTheEarthsSphere) {
 }
 
 TEST_F(FlightFeedback, WithoutGravityTheOrbitLinesShowADashNeverNaN) {
-    Launch(Design("orbiter"));
+    Launch(Design("orbiter.json"));
     controller->orbitInfo = true;
     State().rules.noGravity = true;
     const double r = Earth().radius + 90000;
@@ -274,7 +222,7 @@ TEST_F(FlightFeedback, WithoutGravityTheOrbitLinesShowADashNeverNaN) {
 }
 
 TEST_F(FlightFeedback, ACrashBurstsSaysSoAndTheThrottleShowsWhatIsLeft) {
-    Launch(Design("orbiter"));
+    Launch(Design("orbiter.json"));
     const Double3 pad = Main().GetGlobalPosition();
     const Double3 up = pad * (1 / pad.magnitude2d());
     parts::Vessel& v = Main().GetVessel();
@@ -361,7 +309,7 @@ TEST_F(FlightFeedback, TheStageKeyUsesTheParachuteAndSpeaksEveryRefusal) {
 TEST_F(FlightFeedback, TheMenuPausesTheFlightAndItResumesExactly) {
     // The same burn twice, once with the menu open in the middle; compared physics step by step.
     auto fly = [this](bool withPause) {
-        Launch(Design("orbiter"));
+        Launch(Design("orbiter.json"));
         std::vector<std::pair<Double3, Double3>> steps;
         controller->beforeStep = [this, &steps] {
             steps.emplace_back(Main().GetGlobalPosition(), Main().GetGlobalVelocity());
@@ -399,7 +347,7 @@ TEST_F(FlightFeedback, TheMenuPausesTheFlightAndItResumesExactly) {
 }
 
 TEST_F(FlightFeedback, TheTutorialEntryAsksBeforeLeavingTheFlight) {
-    Launch(Design("orbiter"));
+    Launch(Design("orbiter.json"));
     Warning dialog;
     Ref::warning = &dialog;
     Tap("Menu Button");

@@ -28,6 +28,7 @@
 #include "scenes/flight_scene/flight_input.h"
 #include "scenes/flight_scene/flight_instructions.h"
 #include "scenes/flight_scene/flight_scene.h"
+#include "scenes/flight_scene/flight_scene_harness.h"
 #include "texts/message_table.h"
 #include "ui/msg_controller.h"
 
@@ -47,37 +48,19 @@ bool Meet(const Box& a, const Box& b) {
            a.min.y < b.min.y + b.size.y && b.min.y < a.min.y + a.size.y;
 }
 
-class FlightInstructions : public ::testing::Test {
+class FlightInstructions : public FlightSceneHarness {
   protected:
     void Load(Vec2 screen, SceneType from) {
-        std::ifstream in(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json");
-        std::stringstream design;
-        design << in.rdbuf();
-        Ref::SaveJsonString(design.str(), saving::SaveKey::ToLaunch);
-        MsgController::main = &messages;
+        Ref::SaveJsonString(Design("orbiter.json"), saving::SaveKey::ToLaunch);
         camera.viewport = screen;
-        engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
-        engine->GetServices().Set(&input);
-        engine->GetServices().Set(&options);
-        engine->GetServices().Set(&camera);
-        engine->GetHooks().frameStart = [this] { input.BeginFrame(); };
-        engine->Registry().Register("Game", [](engine::Scene& s) { PopulateFlightScene(s); });
-        Ref::lastScene = from;
-        ASSERT_TRUE(engine->LoadNow("Game"));
-        Frames(3);
-        controller = FindFlightController(*engine);
-        ASSERT_TRUE(controller && controller->HasMainVessel());
+        Start(from, 3);
+        ASSERT_TRUE(controller->HasMainVessel());
         controller->World()->onMessage = [](std::string_view, float) {};
     }
     void SetUp() override { prefs::SetGlobal(prefs::PreferenceStore::InMemory()); }
     void TearDown() override {
-        if (engine) engine->Unload();
-        MsgController::main = nullptr;
-        Ref::lastScene = SceneType::MainMenu;
+        FlightSceneHarness::TearDown();
         SetLanguage(texts::Language::Chinese, false);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->RunFrame();
     }
     bool Showing(Instruction which) const { return controller->instructions.Showing(which); }
     flight::FlightInput& Router() const {
@@ -89,13 +72,6 @@ class FlightInstructions : public ::testing::Test {
             if (!found || e->part->WorldPosition().y < found->WorldPosition().y) found = e->part;
         return found;
     }
-
-    MsgController messages;
-    input::Input input;
-    app::RunOptions options{true, "", APOAPSIS_CONTENT_DIR};
-    render::Camera camera;
-    std::unique_ptr<engine::Engine> engine;
-    Controller* controller = nullptr;
 };
 
 TEST_F(FlightInstructions, EachLaunchOverlayGoesWithItsActionAndTheSetIsRemembered) {

@@ -31,6 +31,7 @@
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/flight_draw.h"
 #include "scenes/flight_scene/flight_scene.h"
+#include "scenes/flight_scene/flight_scene_harness.h"
 #include "scenes/flight_scene/ground_draw.h"
 #include "scenes/flight_scene/sky.h"
 #include "terrain/body_terrain.h"
@@ -126,38 +127,17 @@ TEST(ThrustShake, StaysInsideItsCircleAndRepeats) {
 }
 
 // The flight scene with the orbiter on the pad, drawn into an offscreen 720x1280 picture.
-struct FlightLooks : ::testing::Test {
+struct FlightLooks : FlightSceneHarness {
     static constexpr int kWidth = 720, kHeight = 1280;
     static constexpr std::uint32_t kClear = 0xFF00FFFFu;  // magenta: nothing drawn here
 
     void SetUp() override {
-        prefs::SetGlobal(prefs::PreferenceStore::InMemory());
-        std::ifstream in(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json");
-        const std::string design{std::istreambuf_iterator<char>(in), {}};
-        Ref::SaveJsonString(design, saving::SaveKey::ToLaunch);
         render::Renderer::Options o;
         o.clearColor = {1, 0, 1, 1};
         renderer = render::Renderer::Offscreen(kWidth, kHeight, o);
         camera.viewport = {kWidth, kHeight};
-        engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
-        engine->GetServices().Set(&input);
-        engine->GetServices().Set(&options);
-        engine->GetServices().Set(&camera);
-        engine->GetHooks().frameStart = [this] { input.BeginFrame(); };
-        engine->Registry().Register("Game", [](engine::Scene& s) { PopulateFlightScene(s); });
-        Ref::lastScene = SceneType::Build;
-        ASSERT_TRUE(engine->LoadNow("Game"));
-        engine->RunFrame();
-        controller = FindFlightController(*engine);
-        ASSERT_NE(controller, nullptr);
+        Launch(Design("orbiter.json"));
         ASSERT_TRUE(controller->HasMainVessel());
-    }
-    void TearDown() override {
-        if (engine) engine->Unload();
-        Ref::lastScene = SceneType::MainMenu;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->RunFrame();
     }
 
     std::array<Vec2, 4> View() const {
@@ -210,12 +190,7 @@ struct FlightLooks : ::testing::Test {
         return rows;
     }
 
-    input::Input input;
-    app::RunOptions options{true, "", APOAPSIS_CONTENT_DIR};
-    render::Camera camera;
     std::unique_ptr<render::Renderer> renderer;
-    std::unique_ptr<engine::Engine> engine;
-    Controller* controller = nullptr;
 };
 
 TEST_F(FlightLooks, GroundMeetsTheTerrainSamplesWithoutStepsOrCracks) {

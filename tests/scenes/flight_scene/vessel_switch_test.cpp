@@ -23,6 +23,7 @@
 #include "platform/render/camera.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_scene.h"
+#include "scenes/flight_scene/flight_scene_harness.h"
 #include "ui/msg_controller.h"
 #include "ui/warning.h"
 
@@ -31,44 +32,13 @@ namespace {
 
 using orbits::Double3;
 
-std::string Design(const std::string& name) {
-    std::ifstream in(std::string(APOAPSIS_CONTENT_DIR) + "/designs/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class CraftHandling : public ::testing::Test {
+class CraftHandling : public FlightSceneHarness {
   protected:
     void Launch(const std::string& design) {
-        prefs::SetGlobal(prefs::PreferenceStore::InMemory());
-        Ref::SaveJsonString(Design(design), saving::SaveKey::ToLaunch);
-        MsgController::main = &messages;
         Ref::warning = &dialog;
-        engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
-        engine->GetServices().Set(&input);
-        engine->GetServices().Set(&options);
-        engine->GetServices().Set(&camera);
-        engine->GetHooks().frameStart = [this] { input.BeginFrame(); };
-        engine->Registry().Register("Game", [](engine::Scene& s) { PopulateFlightScene(s); });
-        Ref::lastScene = SceneType::Build;
-        ASSERT_TRUE(engine->LoadNow("Game"));
-        engine->RunFrame();
-        controller = FindFlightController(*engine);
-        ASSERT_NE(controller, nullptr);
+        FlightSceneHarness::Launch(Design(design));
         ASSERT_TRUE(controller->HasMainVessel());
     }
-    void TearDown() override {
-        if (engine) engine->Unload();
-        engine.reset();
-        MsgController::main = nullptr;
-        Ref::warning = nullptr;
-        Ref::lastScene = SceneType::MainMenu;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->RunFrame();
-    }
-    parts::FlightState& State() { return controller->State(); }
     Double3 Where(parts::Vessel* v) {
         return controller->World()->FlightOf(v)->GetGlobalPosition();
     }
@@ -84,13 +54,7 @@ class CraftHandling : public ::testing::Test {
         return nullptr;
     }
 
-    MsgController messages;
     Warning dialog;
-    input::Input input;
-    app::RunOptions options{true, "", APOAPSIS_CONTENT_DIR};
-    render::Camera camera;
-    std::unique_ptr<engine::Engine> engine;
-    Controller* controller = nullptr;
 };
 
 TEST_F(CraftHandling, SwitchingToADroppedStageAndBackKeepsBothWhereTheyAre) {
