@@ -118,8 +118,9 @@ void UpdateVesselButtons(FlightInput& input, const Controller& c) {
     if (input.HolderActive(kRecoveryHolder) != panel) input.SetHolderActive(kRecoveryHolder, panel);
     for (const std::string* arrow : {&input.leftArrow, &input.rightArrow})
         if (Box* b = input.FindCollider(*arrow)) b->active = !c.controlPadHidden;
-    // Nothing behind the summary takes a touch: the throttle goes with the fuel gauges.
-    for (const char* name : {kThrottleSlider, "Throttle Toggle"})
+    // Nothing behind the summary takes a touch: the throttle and the stage key go with the fuel
+    // gauges.
+    for (const char* name : {kThrottleSlider, "Throttle Toggle", "Stage Button"})
         if (Box* b = input.FindCollider(name)) b->active = !panel;
 }
 
