@@ -37,6 +37,8 @@ std::string Usage() {
            "                          as a script for --script\n"
            "  --screenshot FRAME:PNG  save the picture of frame FRAME (from 1) to PNG; repeatable\n"
            "  --scene NAME            the scene to start in (default MainMenu)\n"
+           "  --design FILE           open the Build scene with that design (a design record\n"
+           "                          as JSON, such as content/designs/orbiter.json)\n"
            "  --content-dir DIR       read the game content from DIR\n"
            "  --font FILE             the TrueType font for text\n"
            "  --audio-out WAV         record the sound mix to WAV, one frame time per frame\n"
