@@ -4,6 +4,7 @@
 // run: /0 the earlier renderer (every item drawn every frame, every shape through SDL's blended
 // triangle rasteriser), /1 with the fast fills only (the cost of a frame in which everything
 // changed), /2 as the game runs (fast fills and the kept picture of the unchanged items).
+// A fourth scene flies 50 small craft (pod on a tank) side by side 20 km up, all in view.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 
 #include "flight/flight_world.h"
 #include "game/ref.h"
+#include "parts/fleet.h"
 #include "parts/vessel.h"
 #include "platform/app/run_options.h"
 #include "platform/engine/engine.h"
@@ -32,6 +34,8 @@
 namespace {
 
 using namespace apo;
+using engine::Vec2;
+using engine::Vec3;
 
 std::string TowerDesign(int tanks) {
     json::Json parts = json::Json::array();
@@ -46,6 +50,29 @@ std::string TowerDesign(int tanks) {
     return json::Dump(json::Json{{"saveName", "Tower"}, {"parts", parts}, {"rotation", 0}});
 }
 
+constexpr int kFleetColumns = 5, kFleetRows = 10;
+
+// Craft of a pod on a small tank in a grid, a gap between each: one vessel per craft at launch.
+std::string FleetDesign() {
+    json::Json parts = json::Json::array();
+    auto part = [&](const char* name, double x, double y) {
+        parts.push_back({{"partName", name},
+                         {"position", {{"x", x}, {"y", y}}},
+                         {"orientation", {{"x", 1}, {"y", 1}, {"z", 0}}}});
+    };
+    auto craft = [&](int col, int row) {
+        part("TankSmall", 10 + 3.0 * col, 3.0 * row);
+        part("PodCapsule", 10 + 3.0 * col, 3.0 * row + 1);
+    };
+    // The middle craft first: it becomes the main vessel, which the camera follows.
+    const int midCol = kFleetColumns / 2, midRow = kFleetRows / 2;
+    craft(midCol, midRow);
+    for (int row = 0; row < kFleetRows; ++row)
+        for (int col = 0; col < kFleetColumns; ++col)
+            if (col != midCol || row != midRow) craft(col, row);
+    return json::Dump(json::Json{{"saveName", "Fleet"}, {"parts", parts}, {"rotation", 0}});
+}
+
 struct Game {
     input::Input input;
     app::RunOptions options{true, "", APOAPSIS_CONTENT_DIR};
@@ -55,9 +82,10 @@ struct Game {
     std::unique_ptr<engine::Engine> engine;
     design::DesignToOpen designToOpen;
 
-    Game(const std::string& scene, bool fastFills, bool reuseUnchanged) {
+    Game(const std::string& scene, bool fastFills, bool reuseUnchanged, bool fleet = false) {
         prefs::SetGlobal(prefs::PreferenceStore::InMemory());
-        game::Ref::SaveJsonString(TowerDesign(98), saving::SaveKey::ToLaunch);
+        game::Ref::SaveJsonString(fleet ? FleetDesign() : TowerDesign(98),
+                                  saving::SaveKey::ToLaunch);
         if (scene == "Build")
             designToOpen.path = std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json";
         engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
@@ -92,17 +120,29 @@ struct Game {
             parts::Vessel& vessel = controller->MainFlight()->GetVessel();
             const double R = controller->loadedPlanet->radius;
             world.ReCenterOrigin({0, R + 20000, 0});
-            world.PlaceBodyAt(vessel, {0, R + 20000, 0});
-            vessel.Body()->SetLinearVelocity({60, 5});
+            if (!fleet) {
+                world.PlaceBodyAt(vessel, {0, R + 20000, 0});
+                vessel.Body()->SetLinearVelocity({60, 5});
+            } else {
+                // Every craft keeps its place in the grid beside the main one, all moving alike,
+                // and the camera drawn back far enough to show the whole grid.
+                controller->cameraDistanceGame = 35;
+                const Vec2 mainAtLaunch = vessel.Body()->Position();
+                for (const auto& craft : world.GetFleet().Vessels()) {
+                    const Vec2 offset = craft->Body()->Position() - mainAtLaunch;
+                    world.PlaceBodyAt(*craft, {offset.x, R + 20000 + offset.y, 0});
+                    craft->Body()->SetLinearVelocity({60, 5});
+                }
+            }
         }
         for (int i = 0; i < 30; ++i) engine->RunFrame();
     }
     ~Game() { engine->Unload(); }
 };
 
-void Frames(benchmark::State& state, const char* scene) {
+void Frames(benchmark::State& state, const char* scene, bool fleet = false) {
     const int mode = static_cast<int>(state.range(0));
-    Game game(scene, mode >= 1, mode >= 2);
+    Game game(scene, mode >= 1, mode >= 2, fleet);
     double drawn = 0, frames = 0;
     for (auto _ : state) {
         game.engine->RunFrame();
@@ -110,6 +150,21 @@ void Frames(benchmark::State& state, const char* scene) {
         ++frames;
     }
     state.counters["items"] = double(game.list.Size());
+    if (fleet) {
+        // How many craft the camera shows: each one's centre inside the output.
+        game::Controller* controller = game::FindFlightController(*game.engine);
+        double inView = 0, vessels = 0;
+        for (const auto& craft : controller->World()->GetFleet().Vessels()) {
+            const Vec2 at = craft->Body()->Position();
+            const Vec3 screen = game.camera.WorldToScreen({at.x, at.y, 0});
+            ++vessels;
+            if (screen.z > 0 && screen.x >= 0 && screen.y >= 0 && screen.x <= 720 &&
+                screen.y <= 1280)
+                ++inView;
+        }
+        state.counters["vessels"] = vessels;
+        state.counters["inView"] = inView;
+    }
     state.counters["drawnPerFrame"] = frames > 0 ? drawn / frames : 0;
     const char* labels[] = {"earlier renderer", "fast fills", "fast fills, kept picture"};
     state.SetLabel(labels[mode]);
@@ -124,8 +179,12 @@ void BM_BuildFrame(benchmark::State& state) {
 void BM_FlightFrame100Parts(benchmark::State& state) {
     Frames(state, "Game");
 }
+void BM_FlightFrame50Vessels(benchmark::State& state) {
+    Frames(state, "Game", true);
+}
 BENCHMARK(BM_MainMenuFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlightFrame100Parts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightFrame50Vessels)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
