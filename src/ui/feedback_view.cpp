@@ -111,7 +111,7 @@ void FeedbackView::LateUpdate() {
 
 void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
     auto* list = &out;  // the drawing below adds to it
-    if (messages.Visible()) {
+    if (messages.Visible() && !messages.lineHeld) {
         render::Text line;
         line.size = MsgController::TextSize(screen.x);
         line.position = {messages.lineX >= 0 ? messages.lineX : screen.x / 2,

@@ -35,6 +35,9 @@ class MsgController {
     // it may be (it shrinks to fit). Negative: centred at 78% of the height, the screen's width
     // less a margin. A scene that knows where its own texts are keeps the line clear of them.
     float lineX = -1, lineY = -1, lineWidth = -1;
+    // The scene has no room for the line just now (a menu fills the screen): it waits unseen,
+    // its time running, until there is.
+    bool lineHeld = false;
     // The line's text size on a screen this wide, and half the height its line takes.
     static float TextSize(float screenWidth) { return std::clamp(screenWidth / 22, 26.0f, 44.0f); }
     static float HalfHeight(float screenWidth) { return TextSize(screenWidth) * 0.7f; }

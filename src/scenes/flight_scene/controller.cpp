@@ -497,7 +497,12 @@ void Controller::MoveThrottle(float delta) {
 
 void Controller::ActivateStage() {
     VesselFlight* main = MainFlight();
-    if (!main || State().timeWarping) return;
+    if (!main) return;
+    if (State().timeWarping) {
+        // Said, not ignored: the player may not see that warp is what holds the stage.
+        ShowMsg(std::string(game::Texts().Get("part.warp")));
+        return;
+    }
     if (!main->GetVessel().controlAuthority) {
         ShowMsg(std::string(game::Texts().Get("control.noDevice")));
         return;

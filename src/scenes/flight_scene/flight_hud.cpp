@@ -75,6 +75,37 @@ void AddText(render::DrawList& list, const std::string& text, Vec2 at, float siz
     list.Add(t);
 }
 
+// The screen box of the menu's entries (empty when none shows).
+struct MenuBox {
+    float left, right, bottom, top;
+    bool Empty() const { return right <= left; }
+};
+MenuBox MenuEntriesBox(const FlightInput& input, Vec2 screen) {
+    MenuBox m{screen.x, 0, screen.y, 0};
+    for (const auto& group : input.uIColliders)
+        for (const Box& b : group.colliders) {
+            if (b.holder != kMenuHolder || !b.active) continue;
+            Vec2 min, size;
+            InputController::ColliderRect(b, screen, input.uiScale, min, size);
+            m.left = std::min(m.left, min.x);
+            m.right = std::max(m.right, min.x + size.x);
+            m.bottom = std::min(m.bottom, min.y);
+            m.top = std::max(m.top, min.y + size.y);
+        }
+    return m;
+}
+
+// The "Paused" label goes under the entries when it clears the controls along the bottom edge
+// (they reach 400 units high), else beside them.
+bool PausedLabelBelow(const MenuBox& m, float scale) {
+    return m.bottom - 1.5f * 34 * scale > 400 * scale;
+}
+
+bool PausedLabelBelowMenu(const FlightInput& input, Vec2 screen) {
+    const MenuBox m = MenuEntriesBox(input, screen);
+    return !m.Empty() && PausedLabelBelow(m, input.uiScale);
+}
+
 }  // namespace
 
 FuelIconLayout LayOutFuelIcons(const std::vector<parts::Resource::Type>& groupTypes) {
@@ -188,8 +219,13 @@ void UpdateFlightButtons(FlightInput& input, const Controller& controller, Vec2 
                 if (min.y >= screen.y) continue;  // parked out of view
                 lowest = std::min(lowest, min.y - 12 * s);
             }
+        // Under the open menu the "Paused" label comes first, when it goes below the entries.
+        const float half = MsgController::HalfHeight(screen.x);
+        if (input.menu.Open() && PausedLabelBelowMenu(input, screen)) lowest -= 1.8f * 34 * s;
         line.lineX = screen.x / 2;
-        line.lineY = lowest - MsgController::HalfHeight(screen.x);
+        line.lineY = lowest - half;
+        // No room left above the bottom edge: the line waits for the menu to close.
+        line.lineHeld = line.lineY - half < 0;
         line.lineWidth = screen.x > screen.y ? screen.x - 640 * s : screen.x - 24;
         if (controller.recoveryPanel.shown)
             line.lineWidth = std::min(line.lineWidth, std::min(660 * s, screen.x - 20) - 24);
@@ -327,23 +363,12 @@ namespace {
 // above the controls, else beside the entries (landscape).
 void DrawPausedLabel(render::DrawList& list, const FlightInput& input, Vec2 screen) {
     const float scale = input.uiScale;
-    float left = screen.x, right = 0, bottom = screen.y, top = 0;
-    for (const auto& group : input.uIColliders)
-        for (const Box& b : group.colliders) {
-            if (b.holder != kMenuHolder || !b.active) continue;
-            Vec2 min, size;
-            InputController::ColliderRect(b, screen, scale, min, size);
-            left = std::min(left, min.x);
-            right = std::max(right, min.x + size.x);
-            bottom = std::min(bottom, min.y);
-            top = std::max(top, min.y + size.y);
-        }
-    if (right <= left) return;
+    const MenuBox m = MenuEntriesBox(input, screen);
+    if (m.Empty()) return;
+    const float left = m.left, right = m.right, bottom = m.bottom, top = m.top;
     const float size = 34 * scale;
     const Color amber{1, 0.85f, 0.4f, 1};
-    // The controls along the bottom edge reach this high.
-    const float controlsTop = 400 * scale;
-    if (bottom - 1.5f * size > controlsTop)
+    if (PausedLabelBelow(m, scale))
         AddText(list, Caption("hud.paused"), {(left + right) / 2, bottom - 0.9f * size}, size,
                 render::Text::Align::Center, render::Text::VAlign::Middle, amber);
     else
@@ -364,8 +389,10 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     const float scale = input.uiScale;
     const Color ink{0.95f, 0.97f, 1, 1};
     const Vec2 topRight{screen.x - 20 * scale, screen.y - 20 * scale};
-    // The readout keeps clear of the menu button in the middle of the top edge.
-    const float readoutWidth = topRight.x - (screen.x / 2 + 85 * scale);
+    // The readout keeps clear of the menu button in the middle of the top edge, and of the
+    // wider entries below it while the menu is open (its lines shrink to fit).
+    const float menuHalfWidth = input.menu.Open() ? 140 : 85;
+    const float readoutWidth = topRight.x - (screen.x / 2 + menuHalfWidth * scale);
     AddText(list, c.view.readout, topRight, 30 * scale, render::Text::Align::Right,
             render::Text::VAlign::Top, ink, 5, readoutWidth);
     const VesselButtonsLayout column =

@@ -374,5 +374,16 @@ TEST_F(FlightFeedback, TheTutorialEntryAsksBeforeLeavingTheFlight) {
     EXPECT_TRUE(Ref::openTutorial);
 }
 
+// Time warp on the pad holds the stage key: it says so instead of doing nothing.
+TEST_F(FlightFeedback, TheStageKeyDuringTimeWarpSaysWhyItWaits) {
+    Launch(Design("orbiter.json"));
+    controller->AccelerateTime();
+    Frames(2);
+    ASSERT_TRUE(State().timeWarping);
+    controller->ActivateStage();
+    Frames(1);
+    EXPECT_EQ(messages.Text(), Texts().Get("part.warp"));
+}
+
 }  // namespace
 }  // namespace apo::game

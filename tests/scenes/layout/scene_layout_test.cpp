@@ -292,6 +292,12 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         Frames(40);
         EXPECT_TRUE(c->State().timeWarping);
         Look("orbit under warp");
+        // The menu open beside the readout's longest form.
+        ASSERT_TRUE(Tap("Menu Button"));
+        Frames(20);
+        Look("flight menu in orbit");
+        ASSERT_TRUE(Tap("Menu Button"));
+        Frames(20);
         // Far out: the planets drawn small, with their names.
         for (float distance : {2.0e5f, 2.0e6f, 2.0e7f, 1.0e8f, 5.0e8f, 2.0e9f}) {
             c->SetCameraDistance(distance);
