@@ -61,7 +61,7 @@ class Screen {
     }
     Vec2 OnPickerPlane(Vec2 p) const {
         const Vec3 s = build_->camera.WorldToScreen(
-            {p.x, p.y, build_->camera.position.z + build_->settings.pickMenuDistance});
+            {p.x, p.y, build_->camera.position.z + build_->PickerDistance()});
         return {s.x, s.y};
     }
     Vec2 Cell(int column, int row) const {

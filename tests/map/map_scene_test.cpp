@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -131,6 +132,45 @@ TEST_F(MapScene, OpensOverTheCraftAndHandsTheCameraBack) {
     Frames(1);
     EXPECT_FALSE(controller->mapView);
     EXPECT_FLOAT_EQ(controller->GetCamera().Distance(), flightDistance);
+}
+
+// The first opening after the launch shows Earth whole and the orbit out to its apoapsis
+// (worked out from the state by vis-viva); later openings keep the player's own zoom.
+TEST_F(MapScene, TheFirstOpeningShowsTheBodyAndTheWholeOrbitThenKeepsThePlayersZoom) {
+    const auto& body = *controller->loadedPlanet;
+    const double rp = body.radius + 100000, speed = 1.3 * std::sqrt(body.mass / rp);
+    PlaceInOrbit(100000);
+    Main().GetVessel().Body()->SetLinearVelocity({float(-speed), 0});
+    Frames(3);
+    controller->ToggleMap();
+    Frames(1);
+    ASSERT_TRUE(controller->mapView);
+    EXPECT_EQ(Map().following, &body);
+    const double a = 1 / (2 / rp - speed * speed / body.mass), apo = 2 * a - rp;
+    const double halfH = Map().Zoom() * std::tan(3.14159265358979 / 6);
+    const double halfW = halfH * camera.viewport.x / camera.viewport.y;
+    const Double3 look = Map().mapPosition;
+    // Periapsis at the top moving left: the apoapsis lies straight below the centre, and the
+    // ellipse is widest (the semi-minor axis) halfway between them.
+    const double b = std::sqrt(rp * apo), mid = (rp - apo) / 2;
+    const double points[][2] = {{0, rp},           {0, -apo}, {body.radius, 0},
+                                {-body.radius, 0}, {b, mid},  {-b, mid}};
+    double reach = 0;
+    for (const auto& pt : points) {
+        const double rx = std::abs(pt[0] / map::kMapScale - look.x) / halfW;
+        const double ry = std::abs(pt[1] / map::kMapScale - look.y) / halfH;
+        EXPECT_LE(std::max(rx, ry), 1.0) << pt[0] << " " << pt[1];
+        reach = std::max({reach, rx, ry});
+    }
+    // And the orbit fills the view rather than a corner of it.
+    EXPECT_GT(reach, 0.5);
+    Shot("first-opening");
+    Map().UpdateMapZoom(80);
+    controller->ToggleMap();
+    Frames(1);
+    controller->ToggleMap();
+    Frames(1);
+    EXPECT_NEAR(Map().Zoom(), 80, 1e-9);
 }
 
 // A clockwise Hohmann transfer from a 100 km orbit that meets the Moon near its apoapsis,

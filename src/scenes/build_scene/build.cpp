@@ -106,15 +106,21 @@ void Build::MoveCamera(Vec3 delta) {
     AnchorPicker();
 }
 
+float Build::PickerDistance() const {
+    // As large as the room above the bottom row of buttons allows for all seven rows.
+    constexpr float kLandscapePickerScale = 1.2f;
+    return screenSize.x > screenSize.y ? settings.pickMenuDistance / kLandscapePickerScale
+                                       : settings.pickMenuDistance;
+}
+
 void Build::AnchorPicker() {
     camera.viewport = screenSize;
-    const Vec3 corner = ScreenToWorld({0, screenSize.y}, settings.pickMenuDistance);
+    const Vec3 corner = ScreenToWorld({0, screenSize.y}, PickerDistance());
     pickGrid.position = corner.XY() + settings.pickMenuPosition;
 }
 
 bool Build::OverPickerDropArea(Vec2 worldPoint) const {
-    const Vec2 p =
-        Utility::ToDepth(Vec3(worldPoint, 0), settings.pickMenuDistance, camera.position);
+    const Vec2 p = Utility::ToDepth(Vec3(worldPoint, 0), PickerDistance(), camera.position);
     return pickGrid.IsInsideDropArea(p);
 }
 
@@ -150,8 +156,7 @@ void Build::OnTouchStart(int fingerId, Vec2 touchPosWorld) {
     if (!game::Touch::IsTracked(fingerId) || !IsFinite(touchPosWorld)) return;
     spent_[static_cast<std::size_t>(fingerId)] = false;
     touchStart_[static_cast<std::size_t>(fingerId)] = touchPosWorld;
-    const Vec2 p =
-        Utility::ToDepth(Vec3(touchPosWorld, 0), settings.pickMenuDistance, camera.position);
+    const Vec2 p = Utility::ToDepth(Vec3(touchPosWorld, 0), PickerDistance(), camera.position);
     if (const PickPartGrid::Button* button = pickGrid.PointCastButtons(p)) {
         if (touch) {
             auto& info = touch->touchesInfo[static_cast<std::size_t>(fingerId)];
@@ -168,8 +173,7 @@ void Build::TryTakePart(int fingerId, Vec2 touchPosWorld) {
     auto& slot = holdingParts[f];
     if (IsHolding(fingerId)) slot->part->partIcon.reset();
     if (!slot || HoldingPart::isNull(&*slot)) {
-        const Vec2 p =
-            Utility::ToDepth(Vec3(touchPosWorld, 0), settings.pickMenuDistance, camera.position);
+        const Vec2 p = Utility::ToDepth(Vec3(touchPosWorld, 0), PickerDistance(), camera.position);
         slot = pickGrid.TryTakePart(p, touchPosWorld);
         fromGrid_[f] = false;
     }
@@ -262,7 +266,7 @@ void Build::OnTouchEnd(int fingerId, Vec2 touchPosWorld) {
 
 void Build::OnClickUI(Vec2 clickPosPixel) {
     if (!IsFinite(clickPosPixel)) return;
-    const Vec2 p = ScreenToWorld(clickPosPixel, settings.pickMenuDistance).XY();
+    const Vec2 p = ScreenToWorld(clickPosPixel, PickerDistance()).XY();
     const PickPartGrid::Button* button = pickGrid.PointCastButtons(p);
     if (button && button->customEvent) {
         auto action = button->customEvent;  // it may rebuild the buttons

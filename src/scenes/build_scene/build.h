@@ -148,6 +148,9 @@ class Build : public game::TouchReceiver {
 
     // Picker and held parts.
     void AnchorPicker();
+    // The picker's plane in front of the camera: nearer on a landscape screen, whose lower
+    // height would otherwise draw the picker and its names too small to read.
+    float PickerDistance() const;
     void LoadHoldingIcon(int fingerId, Vec2 touchPosWorld);
     void LoadPartDescription(const PartData& partData);
     // Whether a world point of the build plane, seen on the picker's plane, is over its

@@ -273,7 +273,7 @@ void DrawSelection(render::DrawList& list, const Build& b) {
 
 void DrawPicker(render::DrawList& list, const Build& b) {
     const PickPartGrid& g = b.pickGrid;
-    const float z = b.camera.position.z + b.settings.pickMenuDistance;
+    const float z = b.camera.position.z + b.PickerDistance();
     const Vec2 corner = g.position;
     const int rows = g.Rows();
     const float w = static_cast<float>(g.width), h = static_cast<float>(rows);
@@ -439,7 +439,7 @@ void DrawHints(render::DrawList& list, const Build& b, float scale, double now,
     if (hint == &b.dragAndDropInstruction) {
         // Beside the picker, pointing at it.
         const PickPartGrid& g = b.pickGrid;
-        const float z = b.camera.position.z + b.settings.pickMenuDistance;
+        const float z = b.camera.position.z + b.PickerDistance();
         const float w = static_cast<float>(g.width), h = static_cast<float>(g.Rows());
         const Vec3 lo = b.camera.WorldToScreen({g.position.x - 0.1f, g.position.y - h - 0.1f, z});
         const Vec3 hi = b.camera.WorldToScreen({g.position.x + w + 0.1f, g.position.y + 1.05f, z});

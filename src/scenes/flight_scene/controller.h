@@ -204,6 +204,10 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // The save's map fields from the map, and the map from them (opens it if it was open).
     void StoreMapState();
     void RestoreMapState();
+    // Set by a launch until the map is first opened: that opening shows the craft's body whole
+    // and its orbit (a restored save keeps its own view).
+    bool mapFirstViewPending = false;
+    void FrameFirstMapView(parts::Vessel* v);
     // A switch of the main vessel: the map follows its body, the old one becomes the selection.
     void MapOnVesselSwitched(parts::Vessel* previous);
     void DrawMap(render::DrawList& list, Vec2 screen);

@@ -10,6 +10,7 @@
 #include "game/ref.h"
 #include "game/settings.h"
 #include "map/map_draw.h"
+#include "map/map_first_view.h"
 #include "map/map_view.h"
 #include "orbits/solar_system.h"
 #include "parts/vessel.h"
@@ -51,6 +52,8 @@ void Controller::MapFollowLaunch(const Double3& pad) {
     map_->Follow(system_->GetPlanetByName(startAdress));
     map_->UpdateMapPosition({0, pad.y / map::kMapScale, 0});
     map_->UpdateMapZoom(pad.y / map::kMapScale / 20);
+    // That close the pad is a flat line: the first opening frames the body and the trajectory.
+    mapFirstViewPending = true;
     // No selection yet: opening the map selects the main vessel.
 }
 
@@ -61,6 +64,7 @@ void Controller::ToggleMap() {
     if (mapView) {
         map_->BeginFrame(GlobalTime());
         parts::Vessel* v = State().selectedVessel ? State().selectedVessel : State().mainVessel;
+        if (mapFirstViewPending && v) FrameFirstMapView(v);
         // A craft that has left the view since the map was last open is brought back to the
         // middle, so the map never opens on empty space.
         Double3 at;
@@ -81,6 +85,27 @@ void Controller::ToggleMap() {
     // Leaving: the frame end puts the camera back on the craft.
 }
 
+void Controller::FrameFirstMapView(parts::Vessel* v) {
+    parts::VesselFlight* f = world_->FlightOf(v);
+    const orbits::CelestialBodyData* body = f ? f->GetVesselPlanet() : nullptr;
+    if (!body) return;
+    mapFirstViewPending = false;
+    const orbits::Orbit* orbit = nullptr;
+    for (const orbits::Orbit& o : map_->GetVesselOrbits(v))
+        if (o.planet == body) {
+            orbit = &o;
+            break;
+        }
+    const render::Camera& camera = GetCamera();
+    const double aspect = camera.viewport.y > 0 ? camera.viewport.x / camera.viewport.y : 1;
+    const map::MapFirstView first =
+        map::FrameBodyAndOrbit(*body, orbit, f->GetGlobalPosition(),
+                               std::tan(camera.fieldOfView * engine::kDegToRad / 2), aspect);
+    map_->Follow(body);
+    map_->mapPosition = {first.lookAt.x, first.lookAt.y, map_->mapPosition.z};
+    map_->UpdateMapZoom(first.zoom);
+}
+
 void Controller::StoreMapState() {
     if (!map_) return;
     mapPositionSave = map_->mapPosition;
@@ -89,6 +114,8 @@ void Controller::StoreMapState() {
 
 void Controller::RestoreMapState() {
     if (!map_) return;
+    // A saved view is the player's own: it opens as it was left.
+    mapFirstViewPending = false;
     const bool open = mapView;
     mapView = false;
     map_->globalTime = GlobalTime();

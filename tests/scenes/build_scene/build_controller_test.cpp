@@ -40,7 +40,7 @@ class Controller : public ::testing::Test {
     // The build-plane point that the camera sees over a point of the picker's plane.
     Vec2 OverPicker(Vec2 pickerPoint) const {
         const Vec3 cam = build->camera.position;
-        return Utility::ToDepth(Vec3(pickerPoint, cam.z + build->settings.pickMenuDistance),
+        return Utility::ToDepth(Vec3(pickerPoint, cam.z + build->PickerDistance()),
                                 build->camera.Distance(), cam);
     }
     Vec2 CellCentre(int column, int row) const {

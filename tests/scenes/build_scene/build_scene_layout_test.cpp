@@ -4,6 +4,7 @@
 // are saved there as pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -82,7 +83,7 @@ class SceneRun {
     Vec2 PickerPixel(Vec2 pickerPoint) const {
         const Build& b = *view->GetBuild();
         const auto s = b.camera.WorldToScreen(
-            {pickerPoint.x, pickerPoint.y, b.camera.position.z + b.settings.pickMenuDistance});
+            {pickerPoint.x, pickerPoint.y, b.camera.position.z + b.PickerDistance()});
         return {s.x, s.y};
     }
     render::Renderer& Renderer() { return *renderer_; }
@@ -113,6 +114,11 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
                       run.PickerPixel(corner + Vec2{static_cast<float>(b.pickGrid.width), 1.5f})};
     EXPECT_TRUE(picker.Inside(screen))
         << picker.min.x << "," << picker.min.y << " " << picker.max.x << "," << picker.max.y;
+    // A cell big enough for its part and its name: a tenth of the screen's height in
+    // landscape (it was 57 px of 720), and as it always was in portrait.
+    const float cellPx = (picker.max.x - picker.min.x) / static_cast<float>(b.pickGrid.width);
+    EXPECT_GE(cellPx, std::min(screen.x, screen.y) * (screen.x > screen.y ? 0.09f : 0.07f))
+        << cellPx;
     std::vector<std::pair<std::string, Rect>> controls;
     for (const auto& group : run.view->Router().uIColliders)
         for (const auto& box : group.colliders) {

@@ -209,7 +209,7 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         const design::Build& b = *view->GetBuild();
         const Vec2 cellPoint = b.pickGrid.position + Vec2{0.5f, -1.5f};
         const engine::Vec3 cell = b.camera.WorldToScreen(
-            {cellPoint.x, cellPoint.y, b.camera.position.z + b.settings.pickMenuDistance});
+            {cellPoint.x, cellPoint.y, b.camera.position.z + b.PickerDistance()});
         input_.FingerDown(7, {cell.x, cell.y});
         Frames(2);
         input_.FingerMove(7, {cell.x + 20, cell.y + 10});
