@@ -120,7 +120,8 @@ void Tutorial::RefreshButtons() {
     };
     const bool last = page_ + 1 >= kPageCount;
     place("tutorial back", l.back, Caption("tutorial.back"), page_ > 0);
-    place("tutorial close", l.close, Caption("tutorial.close"), true);
+    // On the last page "Done" closes it: one button for it, not two.
+    place("tutorial close", l.close, Caption("tutorial.close"), !last);
     place("tutorial next", l.next, Caption(last ? "tutorial.done" : "tutorial.next"), true);
 }
 

@@ -254,6 +254,7 @@ const std::vector<Entry>& EnglishEntries() {
         {"build.clearAsk", "Clear the grid?/An unsaved design will be lost"},
         {"build.clearConfirm", "Clear"},
         {"build.cannotSaveEmpty", "Cannot save an empty design: place a part first"},
+        {"build.designLoaded", "Design loaded: {0}"},
         {"build.designSaved", "Design Saved"},
         {"build.designsUnreadable", "The saved designs cannot be read; they are kept as they are"},
         {"build.designsSkipped",

@@ -249,6 +249,7 @@ const std::vector<Entry>& ChineseEntries() {
         {"build.clearAsk", "清空网格?/未保存的设计将会丢失"},
         {"build.clearConfirm", "清空"},
         {"build.cannotSaveEmpty", "无法保存空设计: 请先放置零件"},
+        {"build.designLoaded", "已读取设计: {0}"},
         {"build.designSaved", "设计已保存"},
         {"build.designsUnreadable", "已保存的设计无法读取，它们保持原样"},
         {"build.designsSkipped", "{0} 个已保存的设计无法读取 (由更新的版本保存?)，它们会被保留"},

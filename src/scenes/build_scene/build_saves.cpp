@@ -32,7 +32,10 @@ game::SaveMenu::List BuildSaveList(Build& build) {
     list.load = [b](int index) {
         auto saves = BuildQuicksaves::LoadBuildQuicksaves(prefs::Global()).buildSaves;
         if (index < 0 || std::size_t(index) >= saves.size()) return;
-        b->LoadSave(saves[std::size_t(index)]);
+        const BuildSave& chosen = saves[std::size_t(index)];
+        b->LoadSave(chosen);
+        // Loading answers as saving does.
+        game::MsgController::ShowMsg(game::Texts().Format("build.designLoaded", {chosen.saveName}));
     };
     list.remove = [](int index) { BuildQuicksaves::RemoveQuicksaveAt(prefs::Global(), index); };
     list.rename = [](int index, const std::string& name) {
