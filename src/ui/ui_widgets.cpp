@@ -27,18 +27,17 @@ render::Line ScreenRectOutline(Vec2 min, Vec2 size, render::Color color, float w
 }
 
 void DrawPanel(render::DrawList& list, Vec2 min, Vec2 size, render::Color fill,
-               render::Color border, int order, float borderWidth) {
+               render::Color border, int order, float borderWidth, int layer) {
     render::Sprite back;
     back.space = render::Space::Screen;
     back.position = {min.x, min.y, 0};
     back.pivot = {0, 0};
     back.size = size;
     back.color = fill;
-    back.sorting.order = order;
+    back.sorting = {layer, order};
     list.Add(back);
-    render::Sorting sorting;
-    sorting.order = order + 1;
-    list.Add(ScreenRectOutline(min, size, border, borderWidth, sorting));
+    if (borderWidth <= 0) return;
+    list.Add(ScreenRectOutline(min, size, border, borderWidth, {layer, order + 1}));
 }
 
 void AddOnLayer(const render::DrawList& from, render::DrawList& to, int layer) {

@@ -53,9 +53,10 @@ Vec2 ScreenSize(engine::Services& services);
 render::Line ScreenRectOutline(Vec2 min, Vec2 size, render::Color color, float width,
                                render::Sorting sorting);
 
-// Draws a filled rectangle with a one-pixel-ish border on the interface.
+// Draws a filled screen rectangle (bottom-left corner, size) with a border on top of it, at
+// `order` and `order + 1` of the sorting layer; a border width of 0 or less draws no border.
 void DrawPanel(render::DrawList& list, Vec2 min, Vec2 size, render::Color fill,
-               render::Color border, int order, float borderWidth = 3);
+               render::Color border, int order, float borderWidth = 3, int layer = 0);
 
 // Everything of one list added to another, moved to the given sorting layer.
 void AddOnLayer(const render::DrawList& from, render::DrawList& to, int layer);

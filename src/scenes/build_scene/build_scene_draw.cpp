@@ -37,18 +37,10 @@ void WorldRect(render::DrawList& list, Vec2 min, Vec2 size, float z, Color color
     list.Add(s);
 }
 
+// A panel of the Build scene's interface layer.
 void ScreenRect(render::DrawList& list, Vec2 min, Vec2 size, Color fill, Color border, int order,
                 float borderWidth) {
-    render::Sprite s;
-    s.space = render::Space::Screen;
-    s.position = {min.x, min.y, 0};
-    s.pivot = {0, 0};
-    s.size = size;
-    s.color = fill;
-    s.sorting = {kLayerHud, order};
-    list.Add(s);
-    if (borderWidth <= 0) return;
-    list.Add(game::ScreenRectOutline(min, size, border, borderWidth, {kLayerHud, order + 1}));
+    game::DrawPanel(list, min, size, fill, border, order, borderWidth, kLayerHud);
 }
 
 void ScreenText(render::DrawList& list, std::string text, Vec2 at, float size, Color color,

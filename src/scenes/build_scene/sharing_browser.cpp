@@ -60,19 +60,6 @@ void Text(render::DrawList& list, const std::string& text, Vec2 at, float size, 
     list.Add(t);
 }
 
-void Panel(render::DrawList& list, Vec2 min, Vec2 size, Color fill, Color border, int order,
-           float width, int layer = kLayer) {
-    render::Sprite back;
-    back.space = render::Space::Screen;
-    back.position = {min.x, min.y, 0};
-    back.pivot = {0, 0};
-    back.size = size;
-    back.color = fill;
-    back.sorting = {layer, order};
-    list.Add(back);
-    list.Add(game::ScreenRectOutline(min, size, border, width, {layer, order + 1}));
-}
-
 // A short text of at most `chars` code points, with "…" when cut.
 std::string Shorten(const std::string& text, size_t chars) {
     size_t count = 0;
@@ -588,7 +575,7 @@ void Sharing::Draw(render::DrawList& list, Vec2 screen, float s) {
              32 * s, Color::White(), base + 5, render::Text::Align::Center,
              render::Text::VAlign::Middle, layer);
     } else {
-        Panel(list, {0, 0}, screen, Color::FromRgb(0x0e1a2c), border, base, 3 * s, layer);
+        game::DrawPanel(list, {0, 0}, screen, Color::FromRgb(0x0e1a2c), border, base, 3 * s, layer);
         const float tileW = (screen.x - 30 * s) / 2;
         const float tileH = 300 * s;
         for (int i = 0; i < kTiles; ++i) {
@@ -597,8 +584,8 @@ void Sharing::Draw(render::DrawList& list, Vec2 screen, float s) {
             const Vec2 min{10 * s + (i % 2) * (tileW + 10 * s),
                            screen.y - 120 * s - (i / 2 + 1) * (tileH + 10 * s)};
             const float flash = post.animTime < post.animTarget ? 1 - post.animTime : 0;
-            Panel(list, min, {tileW, tileH}, Color::FromRgb(0x1b2a44).WithAlpha(0.95f),
-                  flash > 0 ? Color::FromRgb(0xffd27f) : border, base + 2, 3 * s, layer);
+            game::DrawPanel(list, min, {tileW, tileH}, Color::FromRgb(0x1b2a44).WithAlpha(0.95f),
+                            flash > 0 ? Color::FromRgb(0xffd27f) : border, base + 2, 3 * s, layer);
             Text(list, Shorten(post.titleText, 14), {min.x + tileW / 2, min.y + tileH - 24 * s},
                  28 * s, Color::FromRgb(0xffd27f), base + 5, render::Text::Align::Center,
                  render::Text::VAlign::Middle, layer);
@@ -627,18 +614,13 @@ void Sharing::Draw(render::DrawList& list, Vec2 screen, float s) {
             Text(list, game::Caption("share.empty"), {screen.x / 2, screen.y / 2}, 36 * s,
                  Color::FromRgb(0xd5e3f5), base + 5, render::Text::Align::Center,
                  render::Text::VAlign::Middle, layer);
-        // The message line lies under the menu: repeat it here.
-        if (auto* msg = game::MsgController::main; msg && msg->Visible() && !msg->Text().empty())
-            Text(list, msg->Text(), {screen.x / 2, 215 * s}, 28 * s,
-                 Color::FromRgb(0xffe9a8).WithAlpha(msg->Alpha()), base + 8,
-                 render::Text::Align::Center, render::Text::VAlign::Middle, layer);
     }
     for (const Control& c : shown_) {
         const float alpha = c.dimmed ? 0.5f : 1.0f;
-        Panel(list, c.min, c.size,
-              (c.highlighted ? Color::FromRgb(0x2e7d32) : Color::FromRgb(0x22395c))
-                  .WithAlpha(0.95f * alpha),
-              Color::FromRgb(0x7fb2ff, alpha), base + 6, 3 * s, layer);
+        game::DrawPanel(list, c.min, c.size,
+                        (c.highlighted ? Color::FromRgb(0x2e7d32) : Color::FromRgb(0x22395c))
+                            .WithAlpha(0.95f * alpha),
+                        Color::FromRgb(0x7fb2ff, alpha), base + 6, 3 * s, layer);
         Text(list, c.caption, c.min + c.size * 0.5f, (c.caption.size() > 6 ? 28 : 34) * s,
              Color::White().WithAlpha(alpha), base + 8, render::Text::Align::Center,
              render::Text::VAlign::Middle, layer, c.size.x - 8 * s);
