@@ -60,14 +60,14 @@ async def connect(port):
     return c, answer["Credentials"]
 
 
-async def seed(port, designs, count):
+async def prefill(port, designs, count):
     c, creds = await connect(port)
     texts = list(designs.values())
     for i in range(count):
         answer = await c.request({"ContainedType": NS + "RequestPackets.UploadRocketRequest", "Credentials": creds,
                                   "toUpload": {"Title": "Load design %d" % i, "Description": "", "JSON": texts[i % len(texts)]}})
         if not answer["Success"]:
-            raise RuntimeError("seeding failed: " + answer["Error"])
+            raise RuntimeError("prefilling failed: " + answer["Error"])
     c.writer.close()
 
 
@@ -132,7 +132,7 @@ def main():
     ap.add_argument("--clients", type=int, default=1000)
     ap.add_argument("--seconds", type=float, default=60)
     ap.add_argument("--designs", default=os.path.join(os.path.dirname(__file__), "../../content/designs"))
-    ap.add_argument("--seed-designs", type=int, default=60)
+    ap.add_argument("--prefill-designs", type=int, default=60)
     # One Python process keeps up with about 2,000 answers a second: spread the clients so
     # that the times measure the server, not the load generator.
     ap.add_argument("--processes", type=int, default=8)
@@ -142,7 +142,7 @@ def main():
     for name in sorted(os.listdir(args.designs)):
         with open(os.path.join(args.designs, name), encoding="utf-8") as f:
             designs[name] = f.read()
-    asyncio.run(seed(ports[0], designs, args.seed_designs))
+    asyncio.run(prefill(ports[0], designs, args.prefill_designs))
     begin = time.monotonic()
     shares = [(ports, args.clients // args.processes + (1 if i < args.clients % args.processes else 0),
                i, args.seconds) for i in range(args.processes)]

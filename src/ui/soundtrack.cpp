@@ -37,7 +37,8 @@ void Soundtrack::Awake() {
 
 void Soundtrack::Start() {
     // Headless runs hear the same music every time.
-    if (auto* options = GetServices().Get<app::RunOptions>(); options && options->headless) Seed(1);
+    if (auto* options = GetServices().Get<app::RunOptions>(); options && options->headless)
+        StartRandomAt(1);
     SetEnableMusic();
 }
 

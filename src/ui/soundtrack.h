@@ -60,7 +60,7 @@ class Soundtrack : public engine::Behaviour {
     float Volume() const { return volume_; }
     bool IsPlaying() const;
     bool PickScheduled() const { return IsInvoking(); }
-    void Seed(unsigned seed) { random_.seed(seed); }
+    void StartRandomAt(unsigned start) { random_ = std::mt19937(start); }
 
   private:
     audio::AudioSource* Source();

@@ -41,9 +41,9 @@ class NearPartsTest : public ::testing::TestWithParam<Layout> {
   protected:
     std::unique_ptr<PartCatalogue> catalogue = test::TestCatalogue();
 
-    std::vector<BuildSave::PlacedPartSave> Records(std::uint64_t seed) const {
+    std::vector<BuildSave::PlacedPartSave> Records(std::uint64_t draw) const {
         const Layout& l = GetParam();
-        Rng rng{seed};
+        Rng rng{draw};
         std::vector<BuildSave::PlacedPartSave> records;
         for (int i = 0; i < l.parts; ++i) {
             Vec2 at{float(rng.Below(int(l.spread))) * 0.5f, float(rng.Below(int(l.spread))) * 0.5f};

@@ -172,7 +172,7 @@ enum class Kind { Designs, Flights, LongFlight };
 
 struct Chain {
     fs::path dir;
-    unsigned seed = 0;
+    unsigned randomStart = 0;
     int runs = 0;
     std::vector<std::string> faults;
     // Figures for the report.
@@ -182,7 +182,7 @@ struct Chain {
 };
 
 void RunChain(Chain& chain, const std::string& designFile, std::size_t designParts) {
-    std::mt19937 random(chain.seed);
+    std::mt19937 random(chain.randomStart);
     const fs::path data = chain.dir / "data";
     for (int run = 0; run < chain.runs; ++run) {
         const Kind kind = run == 5       ? Kind::LongFlight
@@ -309,7 +309,7 @@ TEST(SaveCrash, KilledWhileSavingDesignsFlightsAndTheRunningFlightLosesNothing) 
     for (int c = 0; c < kChains; ++c) {
         Chain& chain = chains[std::size_t(c)];
         chain.dir = root / ("store" + std::to_string(c));
-        chain.seed = 16u + unsigned(c);
+        chain.randomStart = 16u + unsigned(c);
         chain.runs = kills / kChains + (c < kills % kChains ? 1 : 0);
         fs::create_directories(chain.dir);
         fs::copy(root / "start/data", chain.dir / "data", fs::copy_options::recursive);

@@ -159,7 +159,7 @@ def main():
     ap.add_argument("--second-port", type=int)
     ap.add_argument("--second-web-port", type=int)
     ap.add_argument("--expect-previews", action="store_true")
-    ap.add_argument("--only-seed", type=int, default=0,
+    ap.add_argument("--only-publish", type=int, default=0,
                     help="share this many designs (stock designs in turn), wait for their pictures, stop")
     args = ap.parse_args()
 
@@ -173,17 +173,17 @@ def main():
     check(len(designs) >= 3, "need three stock designs")
     texts = list(designs.values())
 
-    if args.only_seed:
-        seeder = Client(args.host, args.port, tls)
-        who = new_player(seeder)
+    if args.only_publish:
+        publisher = Client(args.host, args.port, tls)
+        who = new_player(publisher)
         names = list(designs.keys())
         shared = []
-        for i in range(args.only_seed):
+        for i in range(args.only_publish):
             title = names[i % len(names)].rsplit(".", 1)[0].replace("_", " ").title()
             if i >= len(names):
                 title += " Mk%d" % (i // len(names) + 1)
-            answer = upload(seeder, who, title, texts[i % len(texts)])
-            check(answer["Success"], "seeding failed: %r" % answer)
+            answer = upload(publisher, who, title, texts[i % len(texts)])
+            check(answer["Success"], "publishing failed: %r" % answer)
             shared.append(answer["rocketID"])
         base = "%s://%s:%d" % ("https" if tls else "http", args.host, args.web_port)
         deadline = time.monotonic() + 30
@@ -195,7 +195,7 @@ def main():
                 except urllib.error.HTTPError:
                     check(time.monotonic() < deadline, "no preview picture was drawn")
                     time.sleep(0.1)
-        print("seeded " + " ".join(shared))
+        print("published " + " ".join(shared))
         return
 
     a = Client(args.host, args.port, tls)

@@ -100,10 +100,10 @@ TEST(ShareServer, TheGalleryInARealBrowser) {
     args.pop_back();  // with preview pictures
     ShareServerProcess server(args, dir);
     ASSERT_TRUE(server.Serving()) << server.Line();
-    auto seedArgs = ClientArgs(server, 6);
-    seedArgs.insert(seedArgs.end(), {"--only-seed", "6"});
-    auto seeded = RunProcess(Which("python3"), seedArgs, Within(60));
-    ASSERT_EQ(seeded.exitCode, 0) << seeded.out << seeded.err;
+    auto publishArgs = ClientArgs(server, 6);
+    publishArgs.insert(publishArgs.end(), {"--only-publish", "6"});
+    auto published = RunProcess(Which("python3"), publishArgs, Within(60));
+    ASSERT_EQ(published.exitCode, 0) << published.out << published.err;
 
     std::string base = "http://127.0.0.1:" + std::to_string(server.webPort);
     auto browse = [&](std::vector<std::string> extra, const std::string& path) {

@@ -105,16 +105,16 @@ class ReaderFuzz : public ::testing::Test {
 };
 
 TEST_F(ReaderFuzz, MutatedDesignsAreRefusedOrLaunch) {
-    std::vector<std::string> seeds;
+    std::vector<std::string> samples;
     for (const char* name : {"hopper.json", "orbiter.json", "rover.json"})
-        seeds.push_back(
+        samples.push_back(
             parts::test::ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/" + name));
     std::mt19937 rng(7);
     const int runs = Runs(400);
     int launched = 0;
     log::Capture quiet;
     for (int i = 0; i < runs; ++i) {
-        const std::string text = Mutate(seeds[std::size_t(i) % seeds.size()], rng);
+        const std::string text = Mutate(samples[std::size_t(i) % samples.size()], rng);
         std::string error;
         auto design = design::BuildSave::Parse(text, &error);
         if (!design) continue;
@@ -127,18 +127,18 @@ TEST_F(ReaderFuzz, MutatedDesignsAreRefusedOrLaunch) {
 }
 
 TEST_F(ReaderFuzz, MutatedSavesAreRefusedOrLoadAndKeepEveryRecord) {
-    std::string seed;
+    std::string sample;
     {
         auto world = parts::test::LaunchOrFail(*system, parts::test::StockParts(),
                                                parts::test::StockDesign("orbiter.json"));
-        seed = GameSaving::GetGameSaveData(SceneOf(*world), "seed").ToJsonString();
+        sample = GameSaving::GetGameSaveData(SceneOf(*world), "sample").ToJsonString();
     }
     std::mt19937 rng(11);
     const int runs = Runs(400);
     int loaded = 0;
     log::Capture quiet;
     for (int i = 0; i < runs; ++i) {
-        const std::string text = Mutate(seed, rng);
+        const std::string text = Mutate(sample, rng);
         auto save = GameSave::Parse(text);
         if (!save) continue;
         ++loaded;

@@ -23,8 +23,8 @@ render::Color Mix(render::Color a, render::Color b, float t) {
 void Explosions::Add(const orbits::Double3& at, float scale, double now) {
     if (!std::isfinite(at.x) || !std::isfinite(at.y)) return;
     if (!std::isfinite(scale) || scale <= 0) scale = 0.5f;
-    nextSeed_ = nextSeed_ * 747796405u + 2891336453u;
-    bursts_.push_back({at, std::min(scale, 20.0f), now, nextSeed_});
+    nextStart_ = nextStart_ * 747796405u + 2891336453u;
+    bursts_.push_back({at, std::min(scale, 20.0f), now, nextStart_});
     ++newCount_;
     // A pile-up of wreckage stays bounded.
     if (bursts_.size() > 64) bursts_.erase(bursts_.begin());
@@ -51,7 +51,7 @@ std::vector<Explosions::Spark> Explosions::Sparks(const orbits::Double3& offset,
         if (age < 0 || age > kVisibleSeconds) continue;
         const float t = float(age / kVisibleSeconds);  // 0..1 over the visible time
         const engine::Vec2 centre{float(b.at.x - offset.x), float(b.at.y - offset.y)};
-        std::uint32_t state = b.seed;
+        std::uint32_t state = b.start;
         for (int i = 0; i < kSparks; ++i) {
             const float angle = Next(state) * 6.2831853f;
             // Heavier parts burst wider, but not in proportion to their mass.

@@ -23,7 +23,7 @@ class Explosions {
         orbits::Double3 at;  // global position, m
         float scale = 1;     // part mass x 1.8 + 0.5
         double born = 0;     // flight time, s
-        std::uint32_t seed = 0;
+        std::uint32_t start = 0;
     };
 
     void Add(const orbits::Double3& at, float scale, double now);
@@ -47,7 +47,7 @@ class Explosions {
 
   private:
     std::vector<Burst> bursts_;
-    std::uint32_t nextSeed_ = 0x9e3779b9u;
+    std::uint32_t nextStart_ = 0x9e3779b9u;
     int newCount_ = 0;
 };
 
