@@ -12,6 +12,7 @@
 
 #include "platform/log/log.h"
 #include "platform/render/renderer_impl.h"
+#include "platform/render/software_fill.h"
 
 namespace apo::render {
 
@@ -276,11 +277,41 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
         r.badItems = r.lastBadItems;
     } else {
         const Color c = r.options.clearColor;
-        if (plan.rebuild > plan.reuse) {
+        auto clear = [&] {
+            SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+            SDL_RenderClear(r.sdl);
+        };
+        // The software renderer's own picture, written directly where that is the same.
+        SDL_Surface* direct = nullptr;
+        if (targetTexture == nullptr && r.software && r.options.directFills)
+            direct = r.surface != nullptr ? r.surface : r.WindowSurface();
+        if (!software::Writable(direct)) direct = nullptr;
+        bool prefixDrawn = false;
+        if (plan.rebuild > plan.reuse && direct != nullptr) {
+            // Drawn into the output as usual, and the picture so far copied into the cache.
+            if (r.EnsureCacheTexture(w, h)) {
+                r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills, direct);
+                clear();
+                r.DrawItems(list, ordered, 0, plan.rebuild);
+                r.batch.Flush();
+                SDL_RenderFlush(r.sdl);
+                if (SDL_UpdateTexture(r.cacheTexture, nullptr, direct->pixels, direct->pitch) ==
+                    0) {
+                    r.cache.Rebuilt(plan.rebuild);
+                    r.cachedBadItems = r.badItems;
+                } else {
+                    r.cache.Drop();
+                }
+                plan.reuse = plan.rebuild;
+                prefixDrawn = true;  // the output already holds the prefix
+            } else {
+                r.cache.Drop();
+                plan.reuse = 0;
+            }
+        } else if (plan.rebuild > plan.reuse) {
             if (r.EnsureCacheTexture(w, h) && SDL_SetRenderTarget(r.sdl, r.cacheTexture) == 0) {
                 r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills);
-                SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-                SDL_RenderClear(r.sdl);
+                clear();
                 r.DrawItems(list, ordered, 0, plan.rebuild);
                 r.batch.Flush();
                 r.cache.Rebuilt(plan.rebuild);
@@ -292,14 +323,15 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
             }
             SDL_SetRenderTarget(r.sdl, nullptr);
         }
-        r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills);
-        if (plan.reuse > 0 && r.cacheTexture != nullptr) {
-            SDL_RenderCopy(r.sdl, r.cacheTexture, nullptr, nullptr);
-            r.badItems = r.cachedBadItems;
-        } else {
-            plan.reuse = 0;
-            SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-            SDL_RenderClear(r.sdl);
+        if (!prefixDrawn) {
+            r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills, direct);
+            if (plan.reuse > 0 && r.cacheTexture != nullptr) {
+                SDL_RenderCopy(r.sdl, r.cacheTexture, nullptr, nullptr);
+                r.badItems = r.cachedBadItems;
+            } else {
+                plan.reuse = 0;
+                clear();
+            }
         }
         r.DrawItems(list, ordered, plan.reuse, ordered.size());
         r.batch.Flush();
