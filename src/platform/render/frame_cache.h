@@ -42,6 +42,9 @@ class FrameCache {
     void Rebuilt(std::size_t count) { cached_.assign(current_.begin(), current_.begin() + count); }
     // The cache texture was lost or could not be made.
     void Drop() { cached_.clear(); }
+    // This frame is drawn whole without a plan (its leading items surely changed): the next frame
+    // has nothing to compare with.
+    void Forget() { previous_.clear(); }
 
   private:
     std::vector<std::uint64_t> previous_;  // the last frame's fingerprints

@@ -17,6 +17,16 @@
 namespace apo::render {
 
 namespace {
+// Whether two cameras show the world alike (what a world item's fingerprint takes from them).
+bool SameView(const Camera& a, const Camera& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y &&
+           a.position.z == b.position.z && a.roll == b.roll && a.fieldOfView == b.fieldOfView &&
+           a.orthographic == b.orthographic && a.orthographicSize == b.orthographicSize &&
+           a.viewport.x == b.viewport.x && a.viewport.y == b.viewport.y;
+}
+}  // namespace
+
+namespace {
 constexpr int kMaxTextureSide = 16384;
 }  // namespace
 
@@ -249,6 +259,7 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
     r.outH = static_cast<float>(h);
     r.camera = camera;
     r.camera.viewport = {r.outW, r.outH};
+    r.projection = r.camera.Prepared();
     r.badItems = 0;
     r.boxes = targetTexture == nullptr ? r.boxesWanted : nullptr;
     if (r.boxes) {
@@ -259,8 +270,22 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
     const std::vector<DrawList::Item> ordered = list.Ordered();
 
     FrameCache::Plan plan;  // by default: clear and draw everything
+    // World items are drawn first and each one's picture depends on the camera: while the camera
+    // keeps moving, nothing from the last frame's leading items can be kept (a flight, nearly
+    // every frame), and fingerprinting a thousand items would be work for nothing. The first
+    // frame of a move is still fingerprinted, so that a view that moved once is kept at once.
+    bool keepMoving = false;
+    if (targetTexture == nullptr) {
+        const bool moved = !ordered.empty() && ordered.front().space == Space::World &&
+                           !SameView(r.camera, r.lastCamera);
+        keepMoving = moved && r.cameraMoving;
+        r.cameraMoving = moved;
+        r.lastCamera = r.camera;
+    }
     // Collecting boxes needs every item drawn.
-    if (targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr) {
+    if (targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr && keepMoving) {
+        r.cache.Forget();
+    } else if (targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr) {
         auto versionOf = [&r](TextureId id) -> std::uint64_t {
             const Impl::Texture* t = r.Find(id);
             return t ? t->version : ~std::uint64_t{0};
