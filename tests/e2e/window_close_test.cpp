@@ -66,8 +66,7 @@ TEST_P(WindowClose, TheFlightIsSavedAtThatMoment) {
         options, signal);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("created rocket into new scene"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("the window was closed; the flight is saved"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("the run ends; the flight is saved"), std::string::npos) << run.err;
 
     apo::json::Json save = SavedFlight();
     ASSERT_TRUE(save.is_object()) << "no saved flight";
