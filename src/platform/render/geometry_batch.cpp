@@ -19,6 +19,13 @@ GeometryBatch::Point Lerp(const GeometryBatch::Point& p, const GeometryBatch::Po
             p.uv + (q.uv - p.uv) * t};
 }
 
+// A rectangle as SDL's software renderer turns it into whole pixels: corners truncated, at least
+// one pixel each way.
+SDL_Rect WholePixels(const SDL_FRect& r) {
+    return {static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1),
+            std::max(static_cast<int>(r.h), 1)};
+}
+
 // A fixed order of two points, by position.
 bool FirstOf(const GeometryBatch::Point& p, const GeometryBatch::Point& q) {
     if (p.position.x != q.position.x) return p.position.x < q.position.x;
@@ -125,9 +132,13 @@ void GeometryBatch::Rect(SDL_Texture* texture, const SDL_Rect* src, engine::Vec2
         const bool opaque = fastFills_ && color.a == 255;
         if (opaque && direct_ != nullptr) {
             // As SDL's software renderer turns the rectangle into pixels.
-            Fill({static_cast<int>(dst.x), static_cast<int>(dst.y),
-                  std::max(static_cast<int>(dst.w), 1), std::max(static_cast<int>(dst.h), 1)},
-                 color);
+            Fill(WholePixels(dst), color);
+            ++triangles_;
+            return;
+        }
+        if (direct_ != nullptr && software::Blendable(direct_)) {
+            Settle();
+            software::BlendRect(direct_, WholePixels(dst), color);
             ++triangles_;
             return;
         }
@@ -179,6 +190,7 @@ void GeometryBatch::GradientRect(engine::Vec2 lo, engine::Vec2 hi, SDL_Color fro
     if (x0 >= x1 || top >= bottom) return;
     const bool opaque = c0.a == 255 && c1.a == 255;
     const bool direct = opaque && direct_ != nullptr;
+    const bool blended = !opaque && direct_ != nullptr && software::Blendable(direct_);
     if (opaque && !direct) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     // Strips run along the changing axis: rows from the top (y down), or columns from the left.
     const int begin = vertical ? top : x0, end = vertical ? bottom : x1;
@@ -222,6 +234,9 @@ void GeometryBatch::GradientRect(engine::Vec2 lo, engine::Vec2 hi, SDL_Color fro
             vertical ? SDL_Rect{x0, i, x1 - x0, j - i} : SDL_Rect{i, top, j - i, bottom - top};
         if (direct) {
             Fill(r, c);
+        } else if (blended) {
+            Settle();
+            software::BlendRect(direct_, r, c);
         } else {
             SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(renderer_, &r);

@@ -351,4 +351,38 @@ void FillRows(SDL_Surface* surface, int x, int top, int width, int bottom, const
     }
 }
 
+bool Blendable(const SDL_Surface* surface) {
+    if (!Writable(surface)) return false;
+    const SDL_PixelFormat& f = *surface->format;
+    return f.Rmask == 0x00FF0000 && f.Gmask == 0x0000FF00 && f.Bmask == 0x000000FF &&
+           (f.Amask == 0 || f.Amask == 0xFF000000);
+}
+
+void BlendRect(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color c) {
+    SDL_Rect clip, r;
+    SDL_GetClipRect(surface, &clip);
+    if (!SDL_IntersectRect(&rect, &clip, &r)) return;
+    // SDL blends in whole numbers: the colour premultiplied by its alpha, then each channel
+    // floor(channel * (255 - alpha) / 255) plus it. One table per fill holds the products.
+    const unsigned a = c.a, keep = 0xFFu - a;
+    const unsigned pr = c.r * a / 255, pg = c.g * a / 255, pb = c.b * a / 255;
+    Uint8 kept[256];
+    for (unsigned v = 0; v < 256; ++v) kept[v] = static_cast<Uint8>(keep * v / 255);
+    const bool alpha = surface->format->Amask != 0;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * surface->pitch) +
+                    r.x;
+        for (int x = 0; x < r.w; ++x) {
+            const Uint32 d = p[x];
+            const Uint32 red = kept[(d >> 16) & 0xFF] + pr, green = kept[(d >> 8) & 0xFF] + pg,
+                         blue = kept[d & 0xFF] + pb;
+            Uint32 out = red << 16 | green << 8 | blue;
+            // Without an alpha byte the stored pixel has none (SDL writes the top byte as 0).
+            if (alpha) out |= (kept[d >> 24] + a) << 24;
+            p[x] = out;
+        }
+    }
+}
+
 }  // namespace apo::render::software

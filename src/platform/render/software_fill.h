@@ -30,4 +30,12 @@ void FillTriangle(SDL_Surface* surface, const SDL_Point corner[3], const SDL_Col
 // surface's format), clipped to the surface's clip rectangle like SDL_FillRect.
 void FillRows(SDL_Surface* surface, int x, int top, int width, int bottom, const Uint32* row);
 
+// Whether BlendRect can write a surface: 32-bit red-green-blue in that order, with or without an
+// alpha byte above them (the offscreen picture and the usual window formats).
+bool Blendable(const SDL_Surface* surface);
+
+// The pixels of SDL_RenderFillRect over rect (already in whole pixels, as SDL's software renderer
+// turns it) with colour c in blend mode SDL_BLENDMODE_BLEND, clipped like SDL_FillRect.
+void BlendRect(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color c);
+
 }  // namespace apo::render::software

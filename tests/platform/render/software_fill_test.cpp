@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -171,6 +172,41 @@ TEST(SoftwareFill, GivesSdlsOwnPixelsForOpaqueGeometry) {
                     << c.what << ", seed " << seed << ", " << SDL_GetPixelFormatName(f.format);
             }
         }
+    }
+}
+
+TEST(SoftwareFill, BlendsRectanglesAsSdlDoes) {
+    for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+        Surface sdl(format), ours(format);
+        ASSERT_TRUE(apo::render::software::Blendable(ours.s));
+        // A background with every alpha, so the kept alpha byte is checked too.
+        std::mt19937 rng(17);
+        for (Surface* s : {&sdl, &ours}) {
+            std::mt19937 same(5);
+            for (int i = 0; i < kW * kH; ++i) static_cast<Uint32*>(s->s->pixels)[i] = same();
+        }
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(sdl.s);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        for (int i = 0; i < 300; ++i) {
+            std::uniform_real_distribution<float> x(-20, kW + 20), y(-20, kH + 20), size(-3, 60);
+            const SDL_FRect f{x(rng), y(rng), size(rng), size(rng)};
+            const std::uint32_t c = rng();
+            const SDL_Color colour{Uint8(c), Uint8(c >> 8), Uint8(c >> 16),
+                                   Uint8(i % 5 == 0   ? 0
+                                         : i % 7 == 0 ? 255
+                                                      : c >> 24)};
+            SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, colour.a);
+            SDL_RenderFillRectF(r, &f);
+            SDL_RenderFlush(r);
+            // The software renderer's own rounding of the rectangle.
+            const SDL_Rect whole{int(f.x), int(f.y), std::max(int(f.w), 1), std::max(int(f.h), 1)};
+            apo::render::software::BlendRect(ours.s, whole, colour);
+        }
+        SDL_DestroyRenderer(r);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) wrong += sdl.At(x, y) != ours.At(x, y);
+        EXPECT_EQ(wrong, 0) << SDL_GetPixelFormatName(format);
     }
 }
 
