@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
+#include "design/part_texts.h"
 #include "game/language.h"
 #include "game/ref.h"
 #include "game/save_key.h"
@@ -19,6 +21,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/drawn_boxes.h"
 #include "platform/render/renderer.h"
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_view.h"
@@ -87,6 +90,11 @@ class SceneRun {
         return {s.x, s.y};
     }
     render::Renderer& Renderer() { return *renderer_; }
+    // The boxes of every frame drawn from now on.
+    const render::DrawnBoxes& Boxes() {
+        renderer_->CollectBoxes(&boxes_);
+        return boxes_;
+    }
     std::size_t Drawn() const { return list_.Size(); }
     const render::DrawList& List() const { return list_; }
 
@@ -98,6 +106,7 @@ class SceneRun {
     std::unique_ptr<render::Renderer> renderer_;
     render::DrawList list_;
     render::Camera camera_;
+    render::DrawnBoxes boxes_;
 };
 
 class Layout : public ::testing::TestWithParam<Vec2> {};
@@ -175,6 +184,63 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, Layout,
                          ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}, Vec2{1080, 2340},
                                            Vec2{2340, 1080}));
+
+// The part names under the picker's icons, on every tab: in landscape at least as tall per
+// interface scale as on a 720 x 1280 portrait screen (so, for the screen's height, taller), in
+// both languages, each inside its own cell.
+class PickerNames : public ::testing::TestWithParam<texts::Language> {
+  protected:
+    void SetUp() override { game::SetLanguage(GetParam(), false); }
+    void TearDown() override { game::SetLanguage(texts::Language::Chinese, false); }
+};
+
+TEST_P(PickerNames, AreAsLargeInLandscapeAsInPortraitAndStayInTheirCells) {
+    std::map<std::string, float> portrait;  // a name's height in pixels at 720 x 1280 (scale 1)
+    for (const Vec2 size : {Vec2{720, 1280}, Vec2{1280, 720}, Vec2{2340, 1080}}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        SceneRun run(static_cast<int>(size.x), static_cast<int>(size.y));
+        ASSERT_NE(run.view, nullptr);
+        const render::DrawnBoxes& boxes = run.Boxes();
+        Build& b = *run.view->GetBuild();
+        const float uiScale = std::min(size.x, size.y) / 720;
+        int names = 0;
+        for (int tab = 0; tab < static_cast<int>(b.pickGrid.pickList.size()); ++tab) {
+            b.pickGrid.SelectPickList(tab);
+            run.Frames(2);
+            for (const auto& icon : b.pickGrid.icons) {
+                const std::string name(PartDisplayName(*icon.partData, game::Texts()));
+                const Vec2 corner = b.pickGrid.position;
+                const Vec2 lo = run.PickerPixel(
+                    corner + Vec2{static_cast<float>(icon.column), -icon.row - 1.0f});
+                const Vec2 hi = run.PickerPixel(
+                    corner + Vec2{icon.column + 1.0f, -static_cast<float>(icon.row)});
+                const render::DrawnBoxes::Item* drawn = nullptr;
+                for (const auto& item : boxes.items)
+                    if (item.kind == render::DrawnBoxes::Item::Kind::Text && item.text == name &&
+                        item.box.Center().x > lo.x && item.box.Center().x < hi.x &&
+                        item.box.Center().y > lo.y && item.box.Center().y < hi.y)
+                        drawn = &item;
+                ASSERT_NE(drawn, nullptr) << name;
+                ++names;
+                EXPECT_GE(drawn->box.min.x, lo.x) << name;
+                EXPECT_LE(drawn->box.max.x, hi.x) << name;
+                EXPECT_GE(drawn->box.min.y, lo.y) << name;
+                const float height = drawn->lineHeight / uiScale;
+                if (size.x < size.y) {
+                    portrait[name] = height;
+                    continue;
+                }
+                // Less one pixel at most: the font comes in whole pixel sizes.
+                EXPECT_GE(drawn->lineHeight, portrait[name] * uiScale - 1) << name;
+                EXPECT_GT(drawn->lineHeight / size.y, portrait[name] / 1280 * 1.5f) << name;
+            }
+        }
+        EXPECT_GE(names, 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PickerNames,
+                         ::testing::Values(texts::Language::Chinese, texts::Language::English));
 
 bool HasCjk(const std::string& text) {
     for (std::size_t i = 0; i + 2 < text.size(); ++i) {
