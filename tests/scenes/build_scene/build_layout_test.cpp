@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/render/camera.h"
 #include "scenes/build_scene/build.h"
 #include "scenes/build_scene/build_layout.h"
+#include "ui_test_parts.h"
 
 namespace apo::design {
 namespace {
@@ -40,7 +42,7 @@ float CellPixels(Vec2 screen, float distance) {
 TEST(BuildLayout, PortraitKeepsTheAuthoredNumbers) {
     const BuildSettings settings;
     for (const Vec2 screen : {Vec2{720, 1280}, Vec2{1080, 2340}, Vec2{720, 720}}) {
-        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
         const BuildLayout l = LayOutBuild(settings, RoomFor(screen, 30), render::Camera{});
         EXPECT_EQ(l.pickerColumns, settings.pickWidth);
         EXPECT_EQ(l.pickerRows, settings.pickHeight);
@@ -68,7 +70,7 @@ TEST(BuildLayout, LandscapeCellsAreAsLargeAsInPortraitAndTheAreaFillsTheWidth) {
         {{1280, 1000}, 10, 3, 4, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << ", " << c.longest);
+        SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y << ", " << c.longest);
         const BuildLayout l = LayOutBuild(settings, RoomFor(c.screen, c.longest), render::Camera{});
         const float s = c.screen.y / 720;
         EXPECT_EQ(l.pickerColumns, c.columns);
@@ -102,7 +104,7 @@ TEST(BuildLayout, LandscapeCellsAreAsLargeAsInPortraitAndTheAreaFillsTheWidth) {
 TEST(BuildLayout, ExtremeScreensStayWithinBounds) {
     const BuildSettings settings;
     for (const Vec2 screen : {Vec2{16384, 160}, Vec2{161, 160}, Vec2{16384, 16383}}) {
-        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
         const BuildLayout l = LayOutBuild(settings, RoomFor(screen, 1000), render::Camera{});
         EXPECT_GE(l.pickerRows, 1);
         EXPECT_LE(l.pickerRows, settings.pickHeight);
@@ -112,6 +114,93 @@ TEST(BuildLayout, ExtremeScreensStayWithinBounds) {
         EXPECT_LE(l.areaWidth, BuildLayout::kWidestArea);
         EXPECT_TRUE(std::isfinite(l.cameraShift));
     }
+}
+
+// A Build scene's controller on a screen that turns: the picker and the area follow, the camera
+// keeps its place beside the picker, and no part ends up outside the area.
+class ScreenFit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        catalogue = testing::StockCatalogue();
+        build = std::make_unique<Build>(*catalogue);
+        build->pickGrid.pickList = PickPartGrid::DefaultLists(*catalogue);
+        build->pickGrid.MakeTabButtons();
+        build->pickGrid.LoadIcons();
+    }
+    void Fit(Vec2 screen) {
+        const BuildLayout::Room room = RoomFor(screen);
+        build->FitScreen(screen, room.bottomControlsTop, room.rightControlsLeft);
+    }
+    std::unique_ptr<PartCatalogue> catalogue;
+    std::unique_ptr<Build> build;
+};
+
+TEST_F(ScreenFit, TurningTheScreenRefitsPickerAndAreaAndKeepsEveryPartInside) {
+    Fit({720, 1280});
+    build->camera.position = build->StartCamera();
+    EXPECT_EQ(build->pickGrid.width, 2);
+    EXPECT_EQ(build->pickGrid.height, 7);
+    EXPECT_EQ(build->buildGrid.width(), 30);
+    EXPECT_EQ(build->PickerDistance(), 11);
+    EXPECT_EQ(build->camera.position.x, 15);
+
+    Fit({1280, 720});
+    EXPECT_EQ(build->pickGrid.width, 3);
+    EXPECT_EQ(build->pickGrid.height, 4);
+    EXPECT_EQ(build->buildGrid.width(), 34);
+    const float shift = build->Layout().cameraShift;
+    EXPECT_LT(shift, 0);  // the area's left edge moves right, beside the wider picker
+    EXPECT_FLOAT_EQ(build->camera.position.x, 15 + shift);
+    // Tabs and icons made again for three columns.
+    ASSERT_EQ(build->pickGrid.buttons.size(), build->pickGrid.pickList.size());
+    for (const auto& tab : build->pickGrid.buttons) EXPECT_FLOAT_EQ(tab.size.x, 1);
+    ASSERT_FALSE(build->pickGrid.icons.empty());
+    for (const auto& icon : build->pickGrid.icons) {
+        EXPECT_LT(icon.column, 3);
+        EXPECT_LT(icon.row, 4);
+    }
+
+    // A part near the right edge of the wide area, then portrait again.
+    build->buildGrid.PlacePart(std::make_unique<PlacedPart>(nullptr, Vec2{32, 0}, Orientation{},
+                                                            catalogue->Find("TankSmall")),
+                               true);
+    ASSERT_EQ(build->buildGrid.parts.size(), 1u);
+    const Vec2 placed = build->buildGrid.parts[0]->position;
+    Fit({720, 1280});
+    EXPECT_EQ(build->pickGrid.width, 2);
+    EXPECT_EQ(build->pickGrid.height, 7);
+    EXPECT_EQ(build->buildGrid.parts[0]->position.x, placed.x);
+    Vec2 lo, hi;
+    PartGrid::GetMinMax(build->buildGrid.parts, lo, hi);
+    EXPECT_GE(build->buildGrid.width(), hi.x);
+    EXPECT_GT(build->buildGrid.width(), 30);
+    EXPECT_FLOAT_EQ(build->camera.position.x, 15);
+}
+
+TEST_F(ScreenFit, ADesignWiderThanTheAreaOpensWholeUpToTheWidestArea) {
+    Fit({720, 1280});
+    auto design = [](float farX) {
+        return std::string(R"({"saveName":"wide","cameraPosition":{"x":15,"y":9,"z":-26},)") +
+               R"("parts":[{"partName":"TankSmall","position":{"x":1,"y":0},)" +
+               R"("orientation":{"x":1,"y":1,"z":0}},{"partName":"TankSmall","position":{"x":)" +
+               std::to_string(farX) +
+               R"(,"y":0},"orientation":{"x":1,"y":1,"z":0}}],"rotation":0})";
+    };
+    std::string error;
+    ASSERT_TRUE(build->LoadSaveText(design(50), &error)) << error;
+    ASSERT_EQ(build->buildGrid.parts.size(), 2u);
+    EXPECT_EQ(build->buildGrid.parts[0]->position.x, 1);
+    EXPECT_EQ(build->buildGrid.parts[1]->position.x, 50);
+    Vec2 lo, hi;
+    PartGrid::GetMinMax(build->buildGrid.parts, lo, hi);
+    EXPECT_EQ(build->buildGrid.width(), std::ceil(hi.x));
+    // A design reaching far beyond: the widest area, and every part still there.
+    ASSERT_TRUE(build->LoadSaveText(design(100000), &error)) << error;
+    EXPECT_EQ(build->buildGrid.width(), BuildLayout::kWidestArea);
+    EXPECT_EQ(build->buildGrid.parts.size(), 2u);
+    // A narrow one afterwards: back to the screen's own width.
+    ASSERT_TRUE(build->LoadSaveText(design(10), &error)) << error;
+    EXPECT_EQ(build->buildGrid.width(), 30);
 }
 
 }  // namespace

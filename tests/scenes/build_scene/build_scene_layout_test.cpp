@@ -144,6 +144,25 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
             EXPECT_FALSE(controls[i].second.Overlaps(controls[j].second))
                 << controls[i].first << " and " << controls[j].first;
     }
+    // The build area at the starting view: beside the picker and short of the zoom buttons. In
+    // landscape it fills the room between them (less than a unit and the margins short); in
+    // portrait it keeps its 30 units.
+    const float left = b.camera.WorldToScreen({0, 0, 0}).x;
+    const float right = b.camera.WorldToScreen({b.buildGrid.width(), 0, 0}).x;
+    const float unit = b.camera.WorldToScreen({1, 0, 0}).x - left;
+    float zoomLeft = screen.x;
+    for (const auto& [name, rect] : controls)
+        if (name == "Left Arrow Button" || name == "Right Arrow Button")
+            zoomLeft = std::min(zoomLeft, rect.min.x);
+    if (size.x > size.y) {
+        const float margin = 12 * run.view->Router().uiScale;
+        EXPECT_GE(left, picker.max.x);
+        EXPECT_LE(right, zoomLeft);
+        EXPECT_GT(right, zoomLeft - margin - unit);
+        EXPECT_GT(b.buildGrid.width(), 30);
+    } else {
+        EXPECT_EQ(b.buildGrid.width(), 30);
+    }
     const std::string tag = size.x > size.y ? "landscape" : "portrait";
     EXPECT_GT(run.Drawn(), 100u);
     run.Save("build_empty_" + tag + ".png");
