@@ -93,6 +93,14 @@ std::optional<PlacedHint> LayOutHint(const Build& b, float scale, render::Render
         c.pivot = {0.5f, 0};
     }
     game::CalloutLayout layout = game::LayOutCallout(c, game::TextWidthAt(renderer, c.textSize));
+    // Left of the held part's description where the two would meet (landscape).
+    if (const auto description = DescriptionPanelsOf(b, scale); description && !c.hasTarget) {
+        if (Meet({layout.min, layout.size}, description->body)) {
+            c.anchor.x = std::max(description->body.min.x - 12 * scale - layout.size.x * 0.5f,
+                                  12 * scale + layout.size.x * 0.5f);
+            layout = game::LayOutCallout(c, game::TextWidthAt(renderer, c.textSize));
+        }
+    }
     // Above the stage readout where the two would meet (portrait; landscape has room beside).
     if (const auto readout = StageReadoutPanel(b, scale); readout && !c.hasTarget) {
         if (Meet({layout.min, layout.size}, *readout)) {

@@ -23,6 +23,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/drawn_boxes.h"
 #include "platform/render/renderer.h"
+#include "scenes/build_scene/build_panels.h"
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_view.h"
 #include "scenes/build_scene/design_preview.h"
@@ -309,6 +310,26 @@ TEST_P(English, TheBuildSceneDrawsNoChineseGlyph) {
     run.Frames(2);
     ASSERT_TRUE(b.description.visible);
     scan("holding a part");
+    // The snapping hint, the description and the stage readout keep clear of each other.
+    {
+        const float scale = std::min(size.x, size.y) / 720;
+        const auto hint = LayOutHint(b, scale, &run.Renderer());
+        const auto description = DescriptionPanelsOf(b, scale);
+        const auto readout = StageReadoutPanel(b, scale);
+        ASSERT_TRUE(hint && description && readout);
+        EXPECT_TRUE(b.buildInstruction.visible);
+        const Rect panels[] = {
+            {hint->layout.min, hint->layout.min + hint->layout.size},
+            {description->name.min, description->name.min + description->name.size},
+            {description->body.min, description->body.min + description->body.size},
+            {readout->min, readout->min + readout->size}};
+        for (std::size_t i = 0; i < std::size(panels); ++i) {
+            EXPECT_TRUE(panels[i].Inside(run.Screen())) << i;
+            for (std::size_t j = i + 1; j < std::size(panels); ++j)
+                if (!(i == 1 && j == 2))  // the name strip sits on the description
+                    EXPECT_FALSE(panels[i].Overlaps(panels[j])) << i << " and " << j;
+        }
+    }
     run.Save(std::string("build_english_") + (size.x > size.y ? "landscape" : "portrait") + ".png");
     run.input.FingerUp(7, cell + Vec2{20, 10});
     run.Frames(2);
