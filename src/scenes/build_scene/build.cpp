@@ -40,8 +40,9 @@ Build::Build(const PartCatalogue& partDatabase_, Settings settings_)
       partDatabase(partDatabase_),
       roundStrength(settings_.roundStrength),
       settings(settings_) {
-    pickGrid.width = std::max(settings.pickWidth, 1);
-    pickGrid.height = std::max(settings.pickHeight, 1);
+    layout_ = LayOutBuild(settings, {}, camera);
+    pickGrid.width = layout_.pickerColumns;
+    pickGrid.height = layout_.pickerRows;
     camera.position = settings.camPosExtended;
     camera.viewport = screenSize;
     exitButton = game::Caption("build.exit");
@@ -107,10 +108,44 @@ void Build::MoveCamera(Vec3 delta) {
 }
 
 float Build::PickerDistance() const {
-    // As large as the room above the bottom row of buttons allows for all seven rows.
-    constexpr float kLandscapePickerScale = 1.2f;
-    return screenSize.x > screenSize.y ? settings.pickMenuDistance / kLandscapePickerScale
-                                       : settings.pickMenuDistance;
+    return layout_.pickerDistance;
+}
+
+Vec3 Build::StartCamera() const {
+    Vec3 p = settings.camPosExtended;
+    p.x += layout_.cameraShift;
+    return p;
+}
+
+float Build::AreaWidthFor(const PartList& parts) const {
+    Vec2 lo{0, 0}, hi{0, 0};
+    PartGrid::GetMinMax(parts, lo, hi);
+    const float reach = std::isfinite(hi.x) ? std::ceil(hi.x) : 0;
+    return std::max(layout_.areaWidth, std::min(reach, BuildLayout::kWidestArea));
+}
+
+void Build::FitScreen(Vec2 screen, float bottomControlsTop, float rightControlsLeft) {
+    BuildLayout::Room room;
+    room.screen = screen;
+    room.bottomControlsTop = bottomControlsTop;
+    room.rightControlsLeft = rightControlsLeft;
+    for (const auto& list : pickGrid.pickList)
+        room.longestList = std::max(room.longestList, list.parts.size());
+    if (fitted_ && room == layout_.room) return;
+    const BuildLayout next = LayOutBuild(settings, room, camera);
+    if (fitted_) camera.position.x += next.cameraShift - layout_.cameraShift;
+    fitted_ = true;
+    layout_ = next;
+    screenSize = screen;
+    buildGrid.buildGridSizeExtended.x =
+        std::max(AreaWidthFor(buildGrid.parts), AreaWidthFor(buildGrid.inactiveParts));
+    if (pickGrid.width != layout_.pickerColumns || pickGrid.height != layout_.pickerRows) {
+        pickGrid.width = layout_.pickerColumns;
+        pickGrid.height = layout_.pickerRows;
+        pickGrid.MakeTabButtons();
+        if (!pickGrid.icons.empty()) pickGrid.LoadIcons();
+    }
+    MoveCamera({0, 0, 0});
 }
 
 void Build::AnchorPicker() {
@@ -195,7 +230,8 @@ void Build::TryTakePart(int fingerId, Vec2 touchPosWorld) {
         // The first part out of the picker brings the view to the build area; a part lifted off
         // the grid stays under the finger, so the view stays too.
         if (!fromGrid_[f]) {
-            camera.position = {settings.camPosBasic.x, settings.camPosBasic.y, camera.position.z};
+            camera.position = {settings.camPosBasic.x + layout_.cameraShift, settings.camPosBasic.y,
+                               camera.position.z};
             AnchorPicker();
         }
     }
@@ -613,6 +649,8 @@ void Build::LoadSave(const BuildSave& buildSaveToLoad) {
     buildGrid.DeleteAllIcons();
     camera.position = buildSaveToLoad.cameraPosition;
     PartList parts = BuildSave::PlacedPartSave::FromSave(buildSaveToLoad.parts, partDatabase);
+    // A design made on a wider screen keeps its place, within reason.
+    buildGrid.buildGridSizeExtended.x = AreaWidthFor(parts);
     buildGrid.LoadBuild(std::move(parts), PartList{});
     MoveCamera({0, 0, 0});
 }

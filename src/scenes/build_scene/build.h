@@ -23,6 +23,7 @@
 #include "design/holding_part.h"
 #include "design/part_grid.h"
 #include "platform/render/camera.h"
+#include "scenes/build_scene/build_layout.h"
 #include "scenes/build_scene/description_panel.h"
 #include "scenes/build_scene/pick_part_grid.h"
 #include "ui/input_controller.h"
@@ -146,10 +147,20 @@ class Build : public game::TouchReceiver {
     // Parses and loads design text; false (with the reason, nothing changed) when unreadable.
     bool LoadSaveText(std::string_view text, std::string* error);
 
+    // Fits the picker and the build area to the screen (build_layout.h): on the first call and
+    // whenever the screen or the room its controls leave changes. The area never gets narrower
+    // than the parts on it reach; the camera keeps its place relative to the picker.
+    void FitScreen(Vec2 screen, float bottomControlsTop, float rightControlsLeft);
+    const BuildLayout& Layout() const { return layout_; }
+    // Where the camera starts when the scene starts.
+    Vec3 StartCamera() const;
+    // The build area's width for these parts on this screen: the screen's own, or as far as the
+    // parts reach, up to BuildLayout::kWidestArea.
+    float AreaWidthFor(const PartList& parts) const;
+
     // Picker and held parts.
     void AnchorPicker();
-    // The picker's plane in front of the camera: nearer on a landscape screen, whose lower
-    // height would otherwise draw the picker and its names too small to read.
+    // The picker's plane in front of the camera (nearer on a landscape screen).
     float PickerDistance() const;
     void LoadHoldingIcon(int fingerId, Vec2 touchPosWorld);
     void LoadPartDescription(const PartData& partData);
@@ -181,6 +192,8 @@ class Build : public game::TouchReceiver {
     // Where each finger touched down (world), to tell a tap from a drag.
     std::array<Vec2, game::Touch::kFingers> touchStart_{};
     const PlacedPart* selected_ = nullptr;
+    BuildLayout layout_;
+    bool fitted_ = false;
 };
 
 }  // namespace apo::design

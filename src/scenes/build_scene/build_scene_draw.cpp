@@ -13,6 +13,7 @@
 #include "design/part_texts.h"
 #include "game/language.h"
 #include "scenes/build_scene/build.h"
+#include "scenes/build_scene/build_panels.h"
 #include "ui/input_controller.h"
 #include "ui/instruction_panel.h"
 #include "ui/part_drawing.h"
@@ -60,19 +61,7 @@ void ScreenText(render::DrawList& list, std::string text, Vec2 at, float size, C
     list.Add(t);
 }
 
-// World texts cannot be measured when drawn: the width of a line of text in units of its
-// size, from the font's advances (a CJK glyph is about as wide as the size, Latin letters and
-// digits about half of it), and the size at which it fits a width.
-float TextEms(std::string_view text) {
-    float ems = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte
-        ems += c >= 0xE0 ? 1.0f : 0.52f;
-    }
-    return ems;
-}
-
+// World texts cannot be measured when drawn: the size at which a line fits a width.
 float FittedWorldSize(std::string_view text, float size, float width) {
     const float ems = TextEms(text);
     return ems * size > width ? width / ems : size;
@@ -371,16 +360,11 @@ void DrawControls(render::DrawList& list, const Build& b, const game::InputContr
 }
 
 void DrawDescription(render::DrawList& list, const Build& b, float scale) {
-    if (!b.description.visible) return;
-    const Vec2 size = b.description.backgroundSize * scale;
-    const Vec2 screen = b.screenSize;
-    const float nameHeight = 48 * scale;
-    // The name on a strip above the panel; the panel holds the description's lines. Both hang
-    // under the top-right buttons (the save row and the share button under it), not over them.
-    constexpr float kTopButtons = 215;
-    const Vec2 min{screen.x - size.x - 16 * scale,
-                   screen.y - size.y - nameHeight - kTopButtons * scale};
-    ScreenRect(list, {min.x, min.y + size.y}, {size.x, nameHeight}, Color::FromRgb(0x22395c, 0.96f),
+    const auto panels = DescriptionPanelsOf(b, scale);
+    if (!panels) return;
+    const Vec2 min = panels->body.min, size = panels->body.size;
+    const float nameHeight = panels->name.size.y;
+    ScreenRect(list, panels->name.min, panels->name.size, Color::FromRgb(0x22395c, 0.96f),
                Color::FromRgb(0x7fb2ff), 10, 3 * scale);
     ScreenRect(list, min, size, Color::FromRgb(0x0e1a2c, 0.94f), Color::FromRgb(0x7fb2ff), 10,
                3 * scale);
@@ -399,74 +383,16 @@ void DrawDescription(render::DrawList& list, const Build& b, float scale) {
     list.Add(t);
 }
 
-// The stage readout's panel: low on the left, one line per stage and the total, as wide as its
-// longest line.
-constexpr float kReadoutBottom = 196, kReadoutLine = 30, kReadoutText = 24;
-struct PanelBox {
-    Vec2 min, size;
-};
-std::optional<PanelBox> StageReadoutBox(const Build& b, float scale) {
-    if (b.stageReadout.empty()) return std::nullopt;
-    float ems = 0;
-    for (const std::string& line : b.stageReadout) ems = std::max(ems, TextEms(line));
-    const float width = std::min(ems * kReadoutText * scale + 24 * scale, b.screenSize.x * 0.6f);
-    const float height =
-        kReadoutLine * scale * static_cast<float>(b.stageReadout.size()) + 12 * scale;
-    return PanelBox{{12 * scale, kReadoutBottom * scale}, {width, height}};
-}
-
 void DrawHints(render::DrawList& list, const Build& b, float scale, double now,
                render::Renderer* renderer) {
-    const Build::CustomEvent* hint = b.dragAndDropInstruction.visible ? &b.dragAndDropInstruction
-                                     : b.buildInstruction.visible     ? &b.buildInstruction
-                                                                      : nullptr;
-    // Put away while the save or load menu covers the scene.
-    if (!hint || (game::SaveMenu::main && game::SaveMenu::main->Open())) return;
-    const Vec2 screen = b.screenSize;
-    game::Callout c;
-    c.text = hint->text;
-    c.textSize = 28 * scale;
-    c.padding = 16 * scale;
-    c.width = 340 * scale;
-    if (hint == &b.dragAndDropInstruction) {
-        // Beside the picker, pointing at it.
-        const PickPartGrid& g = b.pickGrid;
-        const float z = b.camera.position.z + b.PickerDistance();
-        const float w = static_cast<float>(g.width), h = static_cast<float>(g.Rows());
-        const Vec3 lo = b.camera.WorldToScreen({g.position.x - 0.1f, g.position.y - h - 0.1f, z});
-        const Vec3 hi = b.camera.WorldToScreen({g.position.x + w + 0.1f, g.position.y + 1.05f, z});
-        c.targetMin = {std::min(lo.x, hi.x), std::min(lo.y, hi.y)};
-        c.targetSize = {std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)};
-        c.anchor = {
-            std::min(c.targetMin.x + c.targetSize.x + 40 * scale, screen.x - c.width - 16 * scale),
-            c.targetMin.y + c.targetSize.y * 0.5f};
-        c.pivot = {0, 0.5f};
-    } else {
-        // About the build area itself: low on the screen, clear of the picker, the
-        // description panel and the stage readout.
-        c.hasTarget = false;
-        c.anchor = {screen.x * 0.62f, 150 * scale};
-        c.pivot = {0.5f, 0};
-    }
-    game::CalloutLayout layout = game::LayOutCallout(c, game::TextWidthAt(renderer, c.textSize));
-    // Above the stage readout where the two would meet (portrait; landscape has room beside).
-    if (const auto readout = StageReadoutBox(b, scale); readout && !c.hasTarget) {
-        const bool meet = layout.min.x < readout->min.x + readout->size.x &&
-                          readout->min.x < layout.min.x + layout.size.x &&
-                          layout.min.y < readout->min.y + readout->size.y &&
-                          readout->min.y < layout.min.y + layout.size.y;
-        if (meet) {
-            c.anchor.y = readout->min.y + readout->size.y + 12 * scale;
-            layout = game::LayOutCallout(c, game::TextWidthAt(renderer, c.textSize));
-        }
-    }
-    game::DrawCallout(list, c, layout, kLayerHud, 14, now);
+    if (const auto hint = LayOutHint(b, scale, renderer))
+        game::DrawCallout(list, hint->callout, hint->layout, kLayerHud, 14, now);
 }
 
 // The stage readout: one line per stage, the last stage on top as the rocket is stacked, the
 // total below, on a dark panel low on the left above the hints.
 void DrawStageReadout(render::DrawList& list, const Build& b, float scale) {
-    const auto box = StageReadoutBox(b, scale);
+    const auto box = StageReadoutPanel(b, scale);
     if (!box) return;
     const float lineHeight = kReadoutLine * scale;
     const float textSize = kReadoutText * scale;

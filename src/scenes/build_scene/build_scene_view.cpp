@@ -20,8 +20,10 @@
 #include "scenes/build_scene/build_saves.h"
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_draw.h"
+#include "scenes/build_scene/message_line_place.h"
 #include "scenes/build_scene/sharing_browser.h"
 #include "ui/msg_controller.h"
+#include "ui/text_wrap.h"
 #include "ui/touch_keyboard.h"
 #include "ui/warning.h"
 
@@ -52,6 +54,67 @@ std::unique_ptr<PartCatalogue> LoadCatalogue(const std::string& contentDir) {
     log::Error("build: the part catalogue cannot be used: ", error);
     game::MsgController::ShowMsg(game::Caption("build.catalogueUnreadable"));
     return PartCatalogue::FromJson(json::Json{{"parts", json::Json::array()}}, "empty", &error);
+}
+
+// Where the scene's own controls begin on this screen: the top of the row along the bottom and
+// the left edge of the zoom buttons on the right.
+struct ControlEdges {
+    float bottomTop = 0, rightLeft = 0;
+};
+ControlEdges EdgesOf(const game::InputController& input, engine::Vec2 screen) {
+    const float uiScale = std::min(screen.x, screen.y) / 720.0f;
+    ControlEdges edges{0, screen.x};
+    for (const auto& group : input.uIColliders) {
+        if (group.grupName != "Build") continue;
+        for (const Box& box : group.colliders) {
+            Vec2 min, size;
+            game::InputController::ColliderRect(box, screen, uiScale, min, size);
+            if (box.holder == kZoomHolder)
+                edges.rightLeft = std::min(edges.rightLeft, min.x);
+            else
+                edges.bottomTop = std::max(edges.bottomTop, min.y + size.y);
+        }
+    }
+    return edges;
+}
+
+// The message line at its usual height, or moved clear of the scene's panels (a hint, the
+// description, the stage readout) when one of them is in its way, and then clear of the
+// controls and the picker too.
+void PlaceMessageLine(const Build& b, const game::InputController& input,
+                      render::Renderer* renderer) {
+    game::MsgController* line = game::MsgController::main;
+    if (!line) return;
+    line->lineY = -1;
+    if (!line->Visible()) return;
+    const Vec2 screen = b.screenSize;
+    const float scale = std::min(screen.x, screen.y) / 720.0f;
+    const game::TextWidth width =
+        game::TextWidthAt(renderer, game::MsgController::TextSize(screen.x));
+    const auto lines = game::WrapLines(line->Text(), screen.x - 24, width);
+    float widest = 0;
+    for (const std::string& l : lines) widest = std::max(widest, width(l));
+    MessageLineRoom room;
+    room.screen = screen;
+    room.usualY = screen.y * 0.78f;  // the line's usual place (msg_controller.h)
+    room.centerX = screen.x / 2;
+    room.halfSize = {widest / 2, game::MsgController::HalfHeight(screen.x) *
+                                     static_cast<float>(std::max<std::size_t>(lines.size(), 1))};
+    room.gap = 8 * scale;
+    std::vector<ScreenPanel> others{PickerOnScreen(b)};
+    const auto& hidden = input.HiddenHolders();
+    for (const auto& group : input.uIColliders)
+        for (const Box& box : group.colliders) {
+            // The keyboard's touch area is the keyboard's own business.
+            if (!box.active || box.name == game::TouchKeyboard::kKeyboardButton ||
+                std::find(hidden.begin(), hidden.end(), box.holder) != hidden.end())
+                continue;
+            ScreenPanel rect;
+            game::InputController::ColliderRect(box, screen, scale, rect.min, rect.size);
+            others.push_back(rect);
+        }
+    const float y = MessageLineY(room, ShownPanels(b, scale, renderer), others);
+    if (y != room.usualY) line->lineY = y;
 }
 
 }  // namespace
@@ -141,10 +204,13 @@ void BuildSceneView::Start() {
         application->LockPortrait(true);
         application->KeepScreenAwake(true);
     }
-    // Scene start: camera, exit caption, icons, a design to edit again, first-use hint.
-    b.camera.position = b.settings.camPosExtended;
+    // Scene start: controls, picker and area for the screen, camera, exit caption, icons, a
+    // design to edit again, first-use hint.
     if (Build::ExitResumesFlight()) b.exitButton = game::Caption("build.resume");
     input_.uIColliders = {{"Build", Controls(b)}, {"Saves", BuildSaveButtons(b)}};
+    const ControlEdges edges = EdgesOf(input_, b.screenSize);
+    b.FitScreen(b.screenSize, edges.bottomTop, edges.rightLeft);
+    b.camera.position = b.StartCamera();
     if (game::SaveMenu::main) {
         game::SaveMenu::main->list = BuildSaveList(b);
         game::SaveMenu::main->saveTitle = game::Caption("build.saveTitle");
@@ -189,8 +255,12 @@ void BuildSceneView::OpenRequestedDesign() {
 void BuildSceneView::Update() {
     if (!build_) return;
     Build& b = *build_;
-    b.screenSize = ScreenOf(GetServices());
+    const Vec2 screen = ScreenOf(GetServices());
+    const ControlEdges edges = EdgesOf(input_, screen);
+    b.FitScreen(screen, edges.bottomTop, edges.rightLeft);
     b.FrameUpdate(input_.horizontalAxis, Time().deltaTime);
+    // Before the message line is drawn (its view comes first in the scene).
+    PlaceMessageLine(b, input_, GetServices().Get<render::Renderer>());
     const bool typing = game::TouchKeyboard::main && game::TouchKeyboard::main->Shown();
     if (auto* input = GetServices().Get<input::Input>(); input && !typing)
         if (input->GetKeyDown("u"))

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
+#include "design/part_texts.h"
 #include "game/language.h"
 #include "game/ref.h"
 #include "game/save_key.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/drawn_boxes.h"
 #include "platform/render/renderer.h"
+#include "scenes/build_scene/build_panels.h"
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_view.h"
 #include "scenes/build_scene/design_preview.h"
@@ -66,8 +70,17 @@ class BuildSceneRun : public game::SceneHarness {
             {pickerPoint.x, pickerPoint.y, b.camera.position.z + b.PickerDistance()});
         return {s.x, s.y};
     }
+    render::Renderer& Renderer() { return *renderer; }
+    // The boxes of every frame drawn from now on.
+    const render::DrawnBoxes& Boxes() {
+        renderer->CollectBoxes(&boxes_);
+        return boxes_;
+    }
 
     BuildSceneView* view = nullptr;
+
+  private:
+    render::DrawnBoxes boxes_;
 };
 
 class Layout : public BuildSceneRun, public ::testing::WithParamInterface<Vec2> {};
@@ -103,6 +116,25 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
         for (std::size_t j = i + 1; j < controls.size(); ++j)
             EXPECT_FALSE(controls[i].second.Overlaps(controls[j].second))
                 << controls[i].first << " and " << controls[j].first;
+    }
+    // The build area at the starting view: beside the picker and short of the zoom buttons. In
+    // landscape it fills the room between them (less than a unit and the margins short); in
+    // portrait it keeps its 30 units.
+    const float left = b.camera.WorldToScreen({0, 0, 0}).x;
+    const float right = b.camera.WorldToScreen({b.buildGrid.width(), 0, 0}).x;
+    const float unit = b.camera.WorldToScreen({1, 0, 0}).x - left;
+    float zoomLeft = screen.x;
+    for (const auto& [name, rect] : controls)
+        if (name == "Left Arrow Button" || name == "Right Arrow Button")
+            zoomLeft = std::min(zoomLeft, rect.min.x);
+    if (size.x > size.y) {
+        const float margin = 12 * view->Router().uiScale;
+        EXPECT_GE(left, picker.max.x);
+        EXPECT_LE(right, zoomLeft);
+        EXPECT_GT(right, zoomLeft - margin - unit);
+        EXPECT_GT(b.buildGrid.width(), 30);
+    } else {
+        EXPECT_EQ(b.buildGrid.width(), 30);
     }
     const std::string tag = size.x > size.y ? "landscape" : "portrait";
     EXPECT_GT(list.Size(), 100u);
@@ -142,6 +174,65 @@ INSTANTIATE_TEST_SUITE_P(Screens, Layout,
                          ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}, Vec2{1080, 2340},
                                            Vec2{2340, 1080}));
 
+// The part names under the picker's icons, on every tab: in landscape at least as tall per
+// interface scale as on a 720 x 1280 portrait screen (so, for the screen's height, taller), in
+// both languages, each inside its own cell.
+class PickerNames : public BuildSceneRun, public ::testing::WithParamInterface<texts::Language> {
+  protected:
+    void SetUp() override {
+        BuildSceneRun::SetUp();
+        game::SetLanguage(GetParam(), false);
+    }
+};
+
+TEST_P(PickerNames, AreAsLargeInLandscapeAsInPortraitAndStayInTheirCells) {
+    std::map<std::string, float> portrait;  // a name's height in pixels at 720 x 1280 (scale 1)
+    for (const Vec2 size : {Vec2{720, 1280}, Vec2{1280, 720}, Vec2{2340, 1080}}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        StartBuild(size);
+        ASSERT_NE(view, nullptr);
+        const render::DrawnBoxes& boxes = Boxes();
+        Build& b = *view->GetBuild();
+        const float uiScale = std::min(size.x, size.y) / 720;
+        int names = 0;
+        for (int tab = 0; tab < static_cast<int>(b.pickGrid.pickList.size()); ++tab) {
+            b.pickGrid.SelectPickList(tab);
+            Frames(2);
+            for (const auto& icon : b.pickGrid.icons) {
+                const std::string name(PartDisplayName(*icon.partData, game::Texts()));
+                const Vec2 corner = b.pickGrid.position;
+                const Vec2 lo =
+                    PickerPixel(corner + Vec2{static_cast<float>(icon.column), -icon.row - 1.0f});
+                const Vec2 hi =
+                    PickerPixel(corner + Vec2{icon.column + 1.0f, -static_cast<float>(icon.row)});
+                const render::DrawnBoxes::Item* drawn = nullptr;
+                for (const auto& item : boxes.items)
+                    if (item.kind == render::DrawnBoxes::Item::Kind::Text && item.text == name &&
+                        item.box.Center().x > lo.x && item.box.Center().x < hi.x &&
+                        item.box.Center().y > lo.y && item.box.Center().y < hi.y)
+                        drawn = &item;
+                ASSERT_NE(drawn, nullptr) << name;
+                ++names;
+                EXPECT_GE(drawn->box.min.x, lo.x) << name;
+                EXPECT_LE(drawn->box.max.x, hi.x) << name;
+                EXPECT_GE(drawn->box.min.y, lo.y) << name;
+                const float height = drawn->lineHeight / uiScale;
+                if (size.x < size.y) {
+                    portrait[name] = height;
+                    continue;
+                }
+                // Less one pixel at most: the font comes in whole pixel sizes.
+                EXPECT_GE(drawn->lineHeight, portrait[name] * uiScale - 1) << name;
+                EXPECT_GT(drawn->lineHeight / size.y, portrait[name] / 1280 * 1.5f) << name;
+            }
+        }
+        EXPECT_GE(names, 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PickerNames,
+                         ::testing::Values(texts::Language::Chinese, texts::Language::English));
+
 // In English the Build scene draws no Chinese glyph: controls, tabs, part names, the
 // description of a held part, the stage readout and the launch warning.
 class English : public BuildSceneRun, public ::testing::WithParamInterface<Vec2> {
@@ -177,6 +268,26 @@ TEST_P(English, TheBuildSceneDrawsNoChineseGlyph) {
     Frames(2);
     ASSERT_TRUE(b.description.visible);
     scan("holding a part");
+    // The snapping hint, the description and the stage readout keep clear of each other.
+    {
+        const float scale = std::min(size.x, size.y) / 720;
+        const auto hint = LayOutHint(b, scale, &Renderer());
+        const auto description = DescriptionPanelsOf(b, scale);
+        const auto readout = StageReadoutPanel(b, scale);
+        ASSERT_TRUE(hint && description && readout);
+        EXPECT_TRUE(b.buildInstruction.visible);
+        const Rect panels[] = {
+            {hint->layout.min, hint->layout.min + hint->layout.size},
+            {description->name.min, description->name.min + description->name.size},
+            {description->body.min, description->body.min + description->body.size},
+            {readout->min, readout->min + readout->size}};
+        for (std::size_t i = 0; i < std::size(panels); ++i) {
+            EXPECT_TRUE(panels[i].Inside(Screen())) << i;
+            for (std::size_t j = i + 1; j < std::size(panels); ++j)
+                if (!(i == 1 && j == 2))  // the name strip sits on the description
+                    EXPECT_FALSE(panels[i].Overlaps(panels[j])) << i << " and " << j;
+        }
+    }
     Save(std::string("build_english_") + (size.x > size.y ? "landscape" : "portrait") + ".png");
     input.FingerUp(7, cell + Vec2{20, 10});
     Frames(2);

@@ -231,6 +231,45 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         Frames(2);
     }
 
+    // The message line beside each first-use hint of the Build scene and beside the held part's
+    // description: they keep clear of each other. Last, so the frames before are as they were.
+    void BuildMessageScenes() {
+        saving::SaveSetting(saving::SettingKey::seenBuildInstructions, false);
+        ASSERT_TRUE(engine_->LoadNow("Build"));
+        Frames(2);
+        auto* view =
+            engine_->CurrentScene()->FindNode("Build")->GetComponent<design::BuildSceneView>();
+        ASSERT_NE(view, nullptr);
+        std::string error;
+        ASSERT_TRUE(view->GetBuild()->LoadSaveText(
+            ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json"), &error))
+            << error;
+        const design::Build& b = *view->GetBuild();
+        EXPECT_TRUE(b.dragAndDropInstruction.visible);
+        const std::string saved(Texts().Get("build.designSaved"));
+        MsgController::ShowMsg(saved);
+        Frames(2);
+        Look("build message beside the picker hint");
+        // A part taken off the picker and held over it: the description, and the next hint.
+        const Vec2 cellPoint = b.pickGrid.position + Vec2{0.5f, -1.5f};
+        const engine::Vec3 cell = b.camera.WorldToScreen(
+            {cellPoint.x, cellPoint.y, b.camera.position.z + b.PickerDistance()});
+        input_.FingerDown(7, {cell.x, cell.y});
+        Frames(2);
+        input_.FingerMove(7, {cell.x + 20, cell.y + 10});
+        Frames(2);
+        EXPECT_TRUE(b.description.visible);
+        EXPECT_TRUE(b.buildInstruction.visible);
+        MsgController::ShowMsg(saved);
+        Frames(2);
+        Look("build message beside the description");
+        input_.FingerUp(7, {cell.x + 20, cell.y + 10});
+        Frames(2);
+        MsgController::ShowMsg(saved);
+        Frames(2);
+        Look("build message beside the snap hint");
+    }
+
     void PadScenes() {
         Ref::SaveJsonString(ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json"),
                             saving::SaveKey::ToLaunch);
@@ -335,6 +374,7 @@ TEST_P(SceneLayout, NoTextTouchesAnotherOrLeavesItsPlace) {
     BuildScenes();
     PadScenes();
     OrbitScenes();
+    BuildMessageScenes();
     Report();
 }
 
