@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace apo::render::software {
 
 namespace {
@@ -363,24 +367,48 @@ void BlendRect(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color c) {
     SDL_GetClipRect(surface, &clip);
     if (!SDL_IntersectRect(&rect, &clip, &r)) return;
     // SDL blends in whole numbers: the colour premultiplied by its alpha, then each channel
-    // floor(channel * (255 - alpha) / 255) plus it. One table per fill holds the products.
-    const unsigned a = c.a, keep = 0xFFu - a;
-    const unsigned pr = c.r * a / 255, pg = c.g * a / 255, pb = c.b * a / 255;
-    Uint8 kept[256];
-    for (unsigned v = 0; v < 256; ++v) kept[v] = static_cast<Uint8>(keep * v / 255);
-    const bool alpha = surface->format->Amask != 0;
+    // floor(channel * (255 - alpha) / 255) plus it. Two channels at a time in the halves of a
+    // word (each product fits 16 bits, and floor(n / 255) = (n + 1 + (n >> 8)) >> 8 for them).
+    const Uint32 a = c.a, keep = 0xFFu - a;
+    const Uint32 addRB = (c.r * a / 255) << 16 | (c.b * a / 255);
+    const Uint32 addAG = a << 16 | (c.g * a / 255);
+    // Without an alpha byte the stored pixel has none (SDL writes the top byte as 0).
+    const Uint32 keepBits = surface->format->Amask != 0 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    auto kept = [keep](Uint32 pair) {
+        const Uint32 n = pair * keep;
+        return ((n + 0x00010001u + ((n >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
     for (int y = r.y; y < r.y + r.h; ++y) {
         Uint32* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
                                               static_cast<std::ptrdiff_t>(y) * surface->pitch) +
                     r.x;
-        for (int x = 0; x < r.w; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, the same whole-number steps in sixteen-bit lanes.
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+        const __m128i factor = _mm_set1_epi16(static_cast<short>(keep));
+        const short pr = static_cast<short>(addRB >> 16), pb = static_cast<short>(addRB & 0xFF),
+                    pg = static_cast<short>(addAG & 0xFF), pa = static_cast<short>(a);
+        const __m128i add = _mm_set_epi16(pa, pr, pg, pb, pa, pr, pg, pb);
+        const __m128i bits = _mm_set1_epi32(static_cast<int>(keepBits));
+        auto blend = [&](__m128i half) {
+            const __m128i n = _mm_mullo_epi16(half, factor);
+            const __m128i q =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, one), _mm_srli_epi16(n, 8)), 8);
+            return _mm_add_epi16(q, add);
+        };
+        for (; x + 4 <= r.w; x += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            const __m128i out = _mm_packus_epi16(blend(_mm_unpacklo_epi8(d, zero)),
+                                                 blend(_mm_unpackhi_epi8(d, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), _mm_and_si128(out, bits));
+        }
+#endif
+        for (; x < r.w; ++x) {
             const Uint32 d = p[x];
-            const Uint32 red = kept[(d >> 16) & 0xFF] + pr, green = kept[(d >> 8) & 0xFF] + pg,
-                         blue = kept[d & 0xFF] + pb;
-            Uint32 out = red << 16 | green << 8 | blue;
-            // Without an alpha byte the stored pixel has none (SDL writes the top byte as 0).
-            if (alpha) out |= (kept[d >> 24] + a) << 24;
-            p[x] = out;
+            const Uint32 rb = kept(d & 0x00FF00FFu) + addRB;
+            const Uint32 ag = kept((d >> 8) & 0x00FF00FFu) + addAG;
+            p[x] = (rb | ag << 8) & keepBits;
         }
     }
 }
