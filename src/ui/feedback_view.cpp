@@ -12,6 +12,13 @@
 #include "ui/ui_widgets.h"
 
 namespace apo::game {
+namespace {
+
+// The heads-up display's panel colours: a dark translucent face with a light edge.
+const render::Color kMessageFill{0.08f, 0.1f, 0.16f, 0.6f};
+const render::Color kMessageBorder{0.85f, 0.9f, 1, 0.8f};
+
+}  // namespace
 
 void FeedbackView::Awake() {
     MsgController::main = &messages;
@@ -154,6 +161,21 @@ void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
         line.align = render::Text::Align::Center;
         line.valign = render::Text::VAlign::Middle;
         line.color = render::Color::White().WithAlpha(messages.Alpha());
+        // A translucent backing, as the interface's buttons and gauges have, so that the line
+        // reads over the craft and bright ground; it fills the band the placements keep free.
+        if (!line.text.empty()) {
+            float width = line.maxWidth;
+            if (auto* renderer = GetServices().Get<render::Renderer>();
+                renderer && renderer->FontLoaded())
+                width = std::min(width, renderer->MeasureText(line.text, line.size).x);
+            const float pad = 0.4f * line.size;
+            const Vec2 size{width + 2 * pad, 2 * half};
+            const float a = messages.Alpha();
+            DrawPanel(*list, {line.position.x - size.x / 2, line.position.y - half}, size,
+                      kMessageFill.WithAlpha(kMessageFill.a * a),
+                      kMessageBorder.WithAlpha(kMessageBorder.a * a), kOrder + 7,
+                      std::max(1.0f, line.size / 22));
+        }
         line.sorting.order = kOrder + 10;
         // A dark copy behind, so the line reads over bright ground and sky.
         render::Text shadow = line;

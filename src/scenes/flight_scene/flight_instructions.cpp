@@ -14,6 +14,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_hud.h"
 #include "scenes/flight_scene/flight_input.h"
 #include "ui/msg_controller.h"
 #include "ui/save_menu.h"
@@ -146,6 +147,17 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
             InputController::ColliderRect(b, screen, s, min, size);
             if (min.y < screen.y && min.y + size.y > 0) controls.push_back({min, size});
         }
+    // The gauge column grows with the craft's tanks, the readout with its figures.
+    if (const PixelRect g = FuelColumnRect(c, s); g.max.x > g.min.x)
+        controls.push_back({g.min, g.max - g.min});
+    {
+        const auto lines =
+            float(std::count(c.view.readout.begin(), c.view.readout.end(), '\n') + 1);
+        const float left = screen.x / 2 + 85 * s;
+        const float height = lines * 36 * s;
+        controls.push_back(
+            {{left, screen.y - 20 * s - height}, {screen.x - 20 * s - left, height}});
+    }
     // The message line's band counts as a control: a message may come up at any moment.
     if (linePlaced) {
         const float w = line->lineWidth >= 0 ? line->lineWidth : screen.x;
