@@ -750,7 +750,8 @@ void Controller::FrameEnd() {
             }
             const float perPixel =
                 flight::MetresPerPixel(cameraDistanceGame, screen, view.fieldOfView);
-            const Vec2 wanted = flight::FramingPixel(reach_, free, CraftAngleOnScreen(), perPixel);
+            const Vec2 wanted =
+                flight::FramingPixel(reach_, free, CraftAngleOnScreen(), perPixel, screen);
             // Eased, so that a stage let go or a control coming up does not jolt the view.
             if (framingEased_) {
                 const float k = 1 - std::exp(-float(Time().deltaTime) / kFramingEaseTime);
@@ -781,8 +782,9 @@ void Controller::FrameEnd() {
         r.velocity = main->GetGlobalVelocity().magnitude2d();
         r.terrainHeight = State().mainVesselTerrainHeight < 2000;
         r.height = r.terrainHeight ? State().mainVesselTerrainHeight : State().mainVesselHeight;
-        // On rails the craft has no body to point: no pitch to show then.
-        r.pitchKnown = main->GetVessel().Body() && !State().timeWarping;
+        // On rails the craft has no body to point: no pitch to show then, nor while the
+        // recovery summary closes the flight.
+        r.pitchKnown = main->GetVessel().Body() && !State().timeWarping && !recoveryPanel.shown;
         if (r.pitchKnown) r.pitch = parts::MainHeading(*world_);
         if (orbitInfo) {
             const parts::OrbitFigures o = parts::OrbitFiguresOf(*main, State().rules);

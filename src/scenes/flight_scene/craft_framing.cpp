@@ -115,12 +115,21 @@ Vec2 CraftReach::HalfExtentTurned(float angleDeg) const {
 }
 
 Vec2 FramingPixel(const CraftReach& reach, const FreeView& free, float angleDeg,
-                  float metresPerPixel) {
-    if (!(metresPerPixel > 0)) return free.Centre();
+                  float metresPerPixel, Vec2 screen) {
+    const Vec2 centre{std::floor(screen.x / 2), std::floor(screen.y / 2)};
+    if (!(metresPerPixel > 0) || !(free.Height() > 0)) return centre;
+    // The box's middle from the centre of mass, and its half height, on the screen (pixels).
     const Vec2 middle = RotateDeg(reach.Middle(), angleDeg) * (1 / metresPerPixel);
-    const Vec2 pixel = free.Centre() - middle;
-    if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y)) return free.Centre();
-    return pixel;
+    const float half = reach.HalfExtentTurned(angleDeg).y / metresPerPixel;
+    float y = centre.y;
+    if (2 * half <= free.Height()) {
+        y = std::clamp(y, free.bottom + half - middle.y, free.top - half - middle.y);
+    } else {
+        const float quarter = free.Height() / 4;
+        y = std::clamp(free.Centre().y - middle.y, free.bottom + quarter, free.top - quarter);
+    }
+    if (!std::isfinite(y)) return centre;
+    return {centre.x, y};
 }
 
 Vec2 FramingShift(Vec2 pixel, Vec2 screen, float cameraDistance, float fieldOfViewDeg,

@@ -1,9 +1,8 @@
 #pragma once
 // Framing the craft in the near view: the part of the screen the on-screen controls leave free
 // above and below the craft, the camera distance at which a new launch shows the craft whole
-// inside it, and the camera shift that puts the craft's centre in the middle of it. So the craft
-// on the pad is never drawn under the menu button or the control rows, whatever the screen's
-// shape.
+// inside it, and the camera shift that keeps the craft inside it. So the craft on the pad is
+// not drawn under the menu button or the control rows, whatever the screen's shape.
 //
 // Pixels: origin bottom-left, y up. Lengths in metres; angles in degrees.
 
@@ -60,10 +59,12 @@ float MetresPerPixel(float cameraDistance, Vec2 screen, float fieldOfViewDeg);
 float FramingDistance(const CraftReach& reach, const FreeView& free, Vec2 screen,
                       float fieldOfViewDeg, float nearest);
 
-// The pixel where the craft's centre of mass goes so that its box, turned by angleDeg on the
-// screen, is centred in the free view.
+// The pixel where the craft's centre of mass goes, its box turned by angleDeg on the screen:
+// the screen's centre when the box lies inside the free view there, else moved up or down just
+// enough that it does; a box taller than the free view is centred in it (its centre of mass
+// kept within the middle half of it, so that it never leaves the screen).
 Vec2 FramingPixel(const CraftReach& reach, const FreeView& free, float angleDeg,
-                  float metresPerPixel);
+                  float metresPerPixel, Vec2 screen);
 
 // The camera's shift (world metres) that draws the followed point at `pixel` instead of the
 // screen's centre, for a camera rolled by rollDeg.

@@ -106,7 +106,10 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
         Callout p;
         // Portrait: on the right, between the context buttons and the turn arrows. Landscape:
         // in the free middle of the left half (the context buttons sit lower on the right).
-        p.anchor = landscape ? Vec2{320 * s, 290 * s} : Vec2{screen.x - 20 * s, screen.y * 0.5f};
+        // In landscape it starts above where a two-line message would come up.
+        const float aboveMessage = linePlaced ? lineY + 2 * messageHalf + 12 * s : 0.0f;
+        p.anchor = landscape ? Vec2{320 * s, std::max(290 * s, aboveMessage)}
+                             : Vec2{screen.x - 20 * s, screen.y * 0.5f};
         p.pivot = landscape ? Vec2{0, 0} : Vec2{1, 0.5f};
         p.width = 250 * s;
         p.hasTarget = LowestEngineSpot(c, p.targetMin);
@@ -158,11 +161,12 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
         controls.push_back(
             {{left, screen.y - 20 * s - height}, {screen.x - 20 * s - left, height}});
     }
-    // The message line's band counts as a control: a message may come up at any moment.
+    // The message line's band counts as a control: a message may come up at any moment, and a
+    // long one takes two lines about the same middle.
     if (linePlaced) {
         const float w = line->lineWidth >= 0 ? line->lineWidth : screen.x;
         const float x = line->lineX >= 0 ? line->lineX : screen.x / 2;
-        controls.push_back({{x - w / 2, lineY - messageHalf}, {w, 2 * messageHalf}});
+        controls.push_back({{x - w / 2, lineY - 2 * messageHalf}, {w, 4 * messageHalf}});
     }
     auto meet = [](Vec2 aMin, Vec2 aSize, Vec2 bMin, Vec2 bSize) {
         return aMin.x < bMin.x + bSize.x && bMin.x < aMin.x + aSize.x &&
