@@ -136,11 +136,11 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     float horizontalAxis = 0;
     Vec2 rcsInput;
     // The on-screen controls as the interface laid them out this frame (pixels), and how far the
-    // craft keeps from them: the near view draws the craft in the middle of the band they leave
-    // free, and a launch sets the camera distance so that the craft fits that band.
+    // craft keeps from them: the near view keeps the craft inside the band they leave free, and
+    // a launch sets the camera distance so that the craft fits that band.
     std::vector<flight::PixelRect> controlRects;
     float controlMargin = 16;
-    // The camera's shift this frame that puts the craft there (world m).
+    // The camera's shift this frame that keeps the craft there (world m).
     Vec2 framingShift;
 
     void Start() override;
