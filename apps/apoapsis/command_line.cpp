@@ -30,7 +30,7 @@ std::string Usage() {
            "clock\n"
            "  --data-dir DIR          where preferences and saves live (default\n"
            "                          $XDG_DATA_HOME/apoapsis or ~/.local/share/apoapsis)\n"
-           "  --frames N              quit after N frames\n"
+           "  --frames N              quit after N frames (a running flight is saved)\n"
            "  --script FILE           replay the touches and keys in FILE (see README, Scripted "
            "input)\n"
            "  --record FILE           write every touch, key and wheel event of the run to FILE\n"

@@ -239,6 +239,8 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
                 next = now;
         }
     }
+    // A run ended by --frames keeps what a closed window keeps (the running flight, saved).
+    application->EndRun();
     engine.Unload();
 #ifdef APOAPSIS_HAS_GAME
     if (cl.keyboard) std::cout << "keyboard text: " << keyboardText << std::endl;

@@ -9,7 +9,7 @@ namespace {
 
 void BM_SynthesiseAllSounds(benchmark::State& state) {
     for (auto _ : state) {
-        for (const char* name : {"engine", "rcs", "click", "separation", "music"}) {
+        for (const char* name : {"engine", "rcs", "click", "separation"}) {
             benchmark::DoNotOptimize(apo::audio::synth::ByName(name));
         }
     }

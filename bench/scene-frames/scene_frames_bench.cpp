@@ -1,10 +1,13 @@
 // Whole drawn frames of the real scenes in the software renderer at 720x1280, as a headless run
 // draws them: the main menu, the Build scene with the stock orbiter, and a flight with a 100-part
-// vessel (engine, 98 tanks, pod) 20 km up and moving. Each runs three ways in the same binary and
+// vessel (engine, 98 tanks, pod) 20 km up and moving. Each runs four ways in the same binary and
 // run: /0 the earlier renderer (every item drawn every frame, every shape through SDL's blended
-// triangle rasteriser), /1 with the fast fills only (the cost of a frame in which everything
-// changed), /2 as the game runs (fast fills and the kept picture of the unchanged items).
-// A fourth scene flies 50 small craft (pod on a tank) side by side 20 km up, all in view.
+// triangle rasteriser), /1 with the fast fills through SDL's render calls, /2 with opaque shapes
+// written directly by our span filler (/1 and /2: the cost of a frame in which everything
+// changed), /3 as the game runs (fast fills, direct writes and the kept picture of the unchanged
+// items).
+// A fourth scene flies 50 small craft (pod on a tank) side by side 20 km up, all in view, and
+// a fifth the 100-part vessel turned 30 degrees (every shape through the triangle rasteriser).
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +85,8 @@ struct Game {
     std::unique_ptr<engine::Engine> engine;
     design::DesignToOpen designToOpen;
 
-    Game(const std::string& scene, bool fastFills, bool reuseUnchanged, bool fleet = false) {
+    Game(const std::string& scene, bool fastFills, bool directFills, bool reuseUnchanged,
+         bool fleet = false, float turnedDeg = 0) {
         prefs::SetGlobal(prefs::PreferenceStore::InMemory());
         game::Ref::SaveJsonString(fleet ? FleetDesign() : TowerDesign(98),
                                   saving::SaveKey::ToLaunch);
@@ -92,6 +96,7 @@ struct Game {
         render::Renderer::Options ro;
         ro.reuseUnchanged = reuseUnchanged;
         ro.fastFills = fastFills;
+        ro.directFills = directFills;
         renderer = render::Renderer::Offscreen(720, 1280, ro);
         auto& services = engine->GetServices();
         services.Set(&input);
@@ -122,6 +127,8 @@ struct Game {
             world.ReCenterOrigin({0, R + 20000, 0});
             if (!fleet) {
                 world.PlaceBodyAt(vessel, {0, R + 20000, 0});
+                if (turnedDeg != 0)
+                    vessel.Body()->SetTransform(vessel.Body()->Position(), turnedDeg);
                 vessel.Body()->SetLinearVelocity({60, 5});
             } else {
                 // Every craft keeps its place in the grid beside the main one, all moving alike,
@@ -140,9 +147,9 @@ struct Game {
     ~Game() { engine->Unload(); }
 };
 
-void Frames(benchmark::State& state, const char* scene, bool fleet = false) {
+void Frames(benchmark::State& state, const char* scene, bool fleet = false, float turnedDeg = 0) {
     const int mode = static_cast<int>(state.range(0));
-    Game game(scene, mode >= 1, mode >= 2, fleet);
+    Game game(scene, mode >= 1, mode >= 2, mode >= 3, fleet, turnedDeg);
     double drawn = 0, frames = 0;
     for (auto _ : state) {
         game.engine->RunFrame();
@@ -166,7 +173,8 @@ void Frames(benchmark::State& state, const char* scene, bool fleet = false) {
         state.counters["inView"] = inView;
     }
     state.counters["drawnPerFrame"] = frames > 0 ? drawn / frames : 0;
-    const char* labels[] = {"earlier renderer", "fast fills", "fast fills, kept picture"};
+    const char* labels[] = {"earlier renderer", "fast fills", "fast fills, direct",
+                            "fast fills, direct, kept picture"};
     state.SetLabel(labels[mode]);
 }
 
@@ -179,12 +187,17 @@ void BM_BuildFrame(benchmark::State& state) {
 void BM_FlightFrame100Parts(benchmark::State& state) {
     Frames(state, "Game");
 }
+// The same vessel turned 30 degrees on the screen, as in a gravity turn: no upright shapes.
+void BM_FlightFrame100PartsTurned(benchmark::State& state) {
+    Frames(state, "Game", false, 30);
+}
 void BM_FlightFrame50Vessels(benchmark::State& state) {
     Frames(state, "Game", true);
 }
-BENCHMARK(BM_MainMenuFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlightFrame100Parts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlightFrame50Vessels)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainMenuFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightFrame100Parts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightFrame100PartsTurned)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightFrame50Vessels)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -89,17 +89,19 @@ bool Application::PortraitLocked() const {
 void Application::PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT && !impl_->quit) {
-            impl_->quit = true;
-            // Told once, while the scene is still whole.
-            if (onQuitRequested) onQuitRequested();
-        }
+        if (e.type == SDL_QUIT) EndRun();
         if (onEvent) onEvent(e);
     }
 }
 
 void Application::Quit() {
     impl_->quit = true;
+}
+
+void Application::EndRun() {
+    if (impl_->quit) return;
+    impl_->quit = true;
+    if (onQuitRequested) onQuitRequested();
 }
 
 bool Application::QuitRequested() const {

@@ -39,10 +39,16 @@ class Application {
 
     // Handles window events itself and passes every event to onEvent (input).
     void PumpEvents(const std::function<void(const SDL_Event&)>& onEvent);
+    // The game itself chose to end (its quit button): the scene has already kept what it keeps.
     void Quit();
+    // The run ends from outside the game's own controls: the frame count of a headless run is
+    // reached. It is told as a closed window is, so the scene keeps what a closed window keeps;
+    // nothing happens when the system or Quit() ended the run first.
+    void EndRun();
     bool QuitRequested() const;
-    // Called once when the system asks the program to end (the window closed, SIGTERM or
-    // SIGINT), before the frame loop stops; not for Quit() from the program itself.
+    // Called once, while the scene is still whole, when the run ends without the game choosing
+    // it: the system asks the program to end (the window closed, SIGTERM or SIGINT) or EndRun();
+    // not for Quit().
     std::function<void()> onQuitRequested;
 
     // Only http and https addresses are opened (in the desktop browser; headless: logged only).

@@ -13,9 +13,9 @@ ClipLibrary::ClipLibrary(std::string contentDir) {
 }
 
 const std::vector<std::string>& ClipLibrary::BuiltInNames() {
-    static const std::vector<std::string> names = {
-        "engine",    "rcs",   "click",       "separation",  "music",
-        "parachute", "crash", "music_orbit", "music_drift", "music_dawn"};
+    static const std::vector<std::string> names = {"engine",      "rcs",         "click",
+                                                   "separation",  "parachute",   "crash",
+                                                   "music_orbit", "music_drift", "music_dawn"};
     return names;
 }
 

@@ -118,31 +118,6 @@ ClipPtr SeparationBang() {
     return Finish("separation", wave, 0.9);
 }
 
-ClipPtr MusicLoop() {
-    constexpr double kBeat = 0.5;
-    // Pentatonic steps above A3 (220 Hz), two beats each of an eighth-note pattern.
-    constexpr int kMelody[16] = {0, 4, 7, 9, 7, 4, 2, 4, 0, 4, 7, 12, 9, 7, 4, 2};
-    constexpr int kBass[4] = {0, -5, -3, -7};
-    const size_t n = Frames(16 * kBeat);
-    std::vector<double> wave(n, 0.0);
-    auto addNote = [&](double start, double length, double hz, double gain) {
-        size_t from = Frames(start), to = std::min(n, Frames(start + length));
-        for (size_t i = from; i < to; ++i) {
-            double t = double(i - from) / kSynthRate;
-            // Soft attack, and a release that reaches zero inside the note, so the loop is clean.
-            double env = std::min(1.0, t / 0.02) * std::min(1.0, (length - t) / 0.08) *
-                         std::exp(-t / (length * 0.8));
-            double tone = std::sin(kTau * hz * t) + 0.3 * std::sin(kTau * 2 * hz * t) +
-                          0.1 * std::sin(kTau * 3 * hz * t);
-            wave[i] += gain * std::max(0.0, env) * tone;
-        }
-    };
-    auto hz = [](int semitones) { return 220.0 * std::pow(2.0, semitones / 12.0); };
-    for (int k = 0; k < 16; ++k) addNote(k * kBeat, kBeat, hz(kMelody[k]), 0.5);
-    for (int bar = 0; bar < 4; ++bar) addNote(bar * 4 * kBeat, 4 * kBeat, hz(kBass[bar] - 12), 0.6);
-    return Finish("music", wave, 0.6);
-}
-
 ClipPtr ParachuteOpen() {
     const size_t n = Frames(0.6);
     Noise noise(0xC0FFEEu);
@@ -259,7 +234,6 @@ ClipPtr ByName(std::string_view name) {
     if (name == "rcs") return RcsPuff();
     if (name == "click") return Click();
     if (name == "separation") return SeparationBang();
-    if (name == "music") return MusicLoop();
     if (name == "parachute") return ParachuteOpen();
     if (name == "crash") return Crash();
     if (name == "music_orbit") return SoundtrackOrbit();

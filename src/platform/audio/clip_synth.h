@@ -16,8 +16,6 @@ ClipPtr RcsPuff();
 ClipPtr Click();
 // A stage separating: a thump and a crack, 0.8 s.
 ClipPtr SeparationBang();
-// A calm 8 s music loop (four bars at 120 beats per minute).
-ClipPtr MusicLoop();
 // A canopy snapping open: a rush of air and a flap, 0.6 s.
 ClipPtr ParachuteOpen();
 // A part breaking up on impact: a low boom with debris, 1.2 s.
@@ -28,8 +26,8 @@ ClipPtr SoundtrackOrbit();  // "music_orbit": slow pentatonic arpeggios over lon
 ClipPtr SoundtrackDrift();  // "music_drift": a minor-key melody at a walking pace
 ClipPtr SoundtrackDawn();   // "music_dawn": a brighter major-key theme
 
-// The built-in clip of this name ("engine", "rcs", "click", "separation", "music", "parachute",
-// "crash", "music_orbit", "music_drift", "music_dawn"), or nullptr.
+// The built-in clip of this name ("engine", "rcs", "click", "separation", "parachute", "crash",
+// "music_orbit", "music_drift", "music_dawn"), or nullptr.
 ClipPtr ByName(std::string_view name);
 
 }  // namespace apo::audio::synth

@@ -31,12 +31,31 @@ void RotateBy(double& x, double& y, double angleDeg) {
 }  // namespace
 
 Vec3 Camera::WorldToScreen(Vec3 world) const {
-    double x = double(world.x) - position.x, y = double(world.y) - position.y;
-    const double depth = double(world.z) - position.z;
-    RotateBy(x, y, -roll);
-    const double scale = orthographic ? OrthoScale(*this) : Focal(*this) / depth;
-    return {static_cast<float>(viewport.x * 0.5 + x * scale),
-            static_cast<float>(viewport.y * 0.5 + y * scale), static_cast<float>(depth)};
+    return Prepared().WorldToScreen(world);
+}
+
+Camera::Projection Camera::Prepared() const {
+    Projection p;
+    p.x = position.x;
+    p.y = position.y;
+    p.z = position.z;
+    const double a = -roll * kDegToRadDouble;
+    p.cos = std::cos(a);
+    p.sin = std::sin(a);
+    p.orthographic = orthographic;
+    p.focal = orthographic ? OrthoScale(*this) : Focal(*this);
+    p.halfW = viewport.x * 0.5;
+    p.halfH = viewport.y * 0.5;
+    return p;
+}
+
+Vec3 Camera::Projection::WorldToScreen(Vec3 world) const {
+    const double dx = double(world.x) - x, dy = double(world.y) - y;
+    const double depth = double(world.z) - z;
+    const double rx = dx * cos - dy * sin, ry = dx * sin + dy * cos;
+    const double scale = orthographic ? focal : focal / depth;
+    return {static_cast<float>(halfW + rx * scale), static_cast<float>(halfH + ry * scale),
+            static_cast<float>(depth)};
 }
 
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {

@@ -35,6 +35,22 @@ class Camera {
     Vec2 ScreenToWorldPlane(Vec2 screen, float planeZ = 0) const;
     // Screen pixels per world unit for objects at this depth.
     float PixelsPerUnit(float depth) const;
+
+    // The camera's projection worked out once for many points (the renderer projects thousands
+    // a frame): the very numbers WorldToScreen gives, without its trigonometry per point.
+    class Projection {
+      public:
+        Vec3 WorldToScreen(Vec3 world) const;
+
+      private:
+        friend class Camera;
+        double x = 0, y = 0, z = 0;  // the camera's position
+        double cos = 1, sin = 0;     // of the turn by -roll
+        double focal = 1;            // pixels at depth 1 (perspective), or the ortho scale
+        bool orthographic = false;
+        double halfW = 0, halfH = 0;
+    };
+    Projection Prepared() const;
 };
 
 }  // namespace apo::render

@@ -225,8 +225,11 @@ void Renderer::Impl::DrawMesh(const Mesh& m) {
     }
     SDL_Texture* tex = nullptr;
     if (!ItemTexture(m.texture, &tex)) return;
-    std::vector<GeometryBatch::Point> points(n);
-    std::vector<char> valid(n, 0);
+    // Scratch kept between items: a frame draws thousands of small meshes.
+    std::vector<GeometryBatch::Point>& points = scratchPoints;
+    std::vector<char>& valid = scratchValid;
+    points.assign(n, {});
+    valid.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const Vertex& v = m.vertices[i];
         Vec2 out;
@@ -263,13 +266,15 @@ void Renderer::Impl::DrawLine(const Line& l) {
     if (color.a == 0) return;
     float widthPx = l.width;
     if (l.space == Space::World) {
-        const Vec3 first = camera.WorldToScreen(Vec3(l.points.front(), l.z));
+        const Vec3 first = projection.WorldToScreen(Vec3(l.points.front(), l.z));
         widthPx = l.width * camera.PixelsPerUnit(first.z);
     }
     const float half = std::max(widthPx, 1.0f) * 0.5f;
 
-    std::vector<Vec2> pts;
-    std::vector<char> ok;
+    std::vector<Vec2>& pts = scratchLine;
+    std::vector<char>& ok = scratchValid;
+    pts.clear();
+    ok.clear();
     pts.reserve(l.points.size());
     for (Vec2 p : l.points) {
         Vec2 out;
@@ -323,7 +328,7 @@ void Renderer::Impl::DrawText(const Text& t) {
     float sizePx = t.size;
     float rotation = t.rotation;
     if (t.space == Space::World) {
-        sizePx = t.size * camera.PixelsPerUnit(camera.WorldToScreen(t.position).z);
+        sizePx = t.size * camera.PixelsPerUnit(projection.WorldToScreen(t.position).z);
         rotation -= camera.roll;
     }
     if (!(sizePx >= 1) || sizePx > kMaxTextPixels) return;  // too small to read or absurdly big

@@ -160,9 +160,14 @@ FrameCache::Plan FrameCache::Decide(std::vector<std::uint64_t> frame, std::uint6
         current_.begin();
     const bool cachedFits = !cached_.empty() && current_.size() >= cached_.size() &&
                             std::equal(cached_.begin(), cached_.end(), current_.begin());
-    plan.reuse = cachedFits ? cached_.size() : 0;
+    // Copying the kept picture costs about what drawing a few items does (a whole screen of
+    // pixels either way): it pays only when it stands for at least half the frame's items.
+    auto worthKeeping = [&](std::size_t items) {
+        return items > 0 && 2 * items >= current_.size();
+    };
+    plan.reuse = cachedFits && worthKeeping(cached_.size()) ? cached_.size() : 0;
     // Items that stayed the same for two frames are likely to stay: keep their picture.
-    if (stable > plan.reuse) plan.rebuild = stable;
+    if (stable > plan.reuse && worthKeeping(stable)) plan.rebuild = stable;
     previous_ = current_;
     return plan;
 }

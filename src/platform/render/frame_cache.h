@@ -4,10 +4,12 @@
 // fingerprint of everything that decides its pixels (its fields, the camera for world items, the
 // contents version of a render-target texture it shows). The leading items that match the
 // previous frame are drawn once into a texture of the output's size and pixel format; later
-// frames that begin with the same items copy that texture instead of clearing, which costs about
-// what the clear did. A frame identical to the last one drawn into a software output that still
-// holds it is not drawn at all. Pictures are the same as drawing every item: the prefix is drawn
-// by the same code into the same pixel format, and copied without blending.
+// frames that begin with the same items copy that texture instead of clearing. The copy costs
+// a whole screen of pixels, so a prefix is kept only when it is at least half the frame's items
+// (a flight keeps nothing: its few unchanged leading items cost less to draw than to copy). A frame
+// identical to the last one drawn into a software output that still holds it is not drawn at all.
+// Pictures are the same as drawing every item: the prefix is drawn by the same code into the same
+// pixel format, and copied without blending.
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +42,9 @@ class FrameCache {
     void Rebuilt(std::size_t count) { cached_.assign(current_.begin(), current_.begin() + count); }
     // The cache texture was lost or could not be made.
     void Drop() { cached_.clear(); }
+    // This frame is drawn whole without a plan (its leading items surely changed): the next frame
+    // has nothing to compare with.
+    void Forget() { previous_.clear(); }
 
   private:
     std::vector<std::uint64_t> previous_;  // the last frame's fingerprints

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/software_fill.h"
+
 namespace apo::render {
 
 namespace {
@@ -17,6 +19,13 @@ GeometryBatch::Point Lerp(const GeometryBatch::Point& p, const GeometryBatch::Po
             p.uv + (q.uv - p.uv) * t};
 }
 
+// A rectangle as SDL's software renderer turns it into whole pixels: corners truncated, at least
+// one pixel each way.
+SDL_Rect WholePixels(const SDL_FRect& r) {
+    return {static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1),
+            std::max(static_cast<int>(r.h), 1)};
+}
+
 // A fixed order of two points, by position.
 bool FirstOf(const GeometryBatch::Point& p, const GeometryBatch::Point& q) {
     if (p.position.x != q.position.x) return p.position.x < q.position.x;
@@ -25,9 +34,11 @@ bool FirstOf(const GeometryBatch::Point& p, const GeometryBatch::Point& q) {
 
 }  // namespace
 
-void GeometryBatch::Begin(SDL_Renderer* renderer, float width, float height, bool fastFills) {
+void GeometryBatch::Begin(SDL_Renderer* renderer, float width, float height, bool fastFills,
+                          SDL_Surface* direct) {
     renderer_ = renderer;
     fastFills_ = fastFills;
+    direct_ = fastFills && software::Writable(direct) ? direct : nullptr;
     width_ = width;
     height_ = height;
     // The software rasteriser walks (and clears a buffer of) a triangle's whole bounding box, so
@@ -118,8 +129,20 @@ void GeometryBatch::Rect(SDL_Texture* texture, const SDL_Rect* src, engine::Vec2
     Flush();
     const SDL_FRect dst{lo.x, height_ - hi.y, hi.x - lo.x, hi.y - lo.y};
     if (texture == nullptr) {
-        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         const bool opaque = fastFills_ && color.a == 255;
+        if (opaque && direct_ != nullptr) {
+            // As SDL's software renderer turns the rectangle into pixels.
+            Fill(WholePixels(dst), color);
+            ++triangles_;
+            return;
+        }
+        if (direct_ != nullptr && software::Blendable(direct_)) {
+            Settle();
+            software::BlendRect(direct_, WholePixels(dst), color);
+            ++triangles_;
+            return;
+        }
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRectF(renderer_, &dst);
         if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -166,7 +189,9 @@ void GeometryBatch::GradientRect(engine::Vec2 lo, engine::Vec2 hi, SDL_Color fro
     const int top = screen(ys, height_), bottom = screen(ye, height_);
     if (x0 >= x1 || top >= bottom) return;
     const bool opaque = c0.a == 255 && c1.a == 255;
-    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const bool direct = opaque && direct_ != nullptr;
+    const bool blended = !opaque && direct_ != nullptr && software::Blendable(direct_);
+    if (opaque && !direct) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     // Strips run along the changing axis: rows from the top (y down), or columns from the left.
     const int begin = vertical ? top : x0, end = vertical ? bottom : x1;
     // In whole numbers, as SDL weighs: strip i's centre sits at (2i + 1 - 2 first) / 2 (last -
@@ -188,22 +213,54 @@ void GeometryBatch::GradientRect(engine::Vec2 lo, engine::Vec2 hi, SDL_Color fro
     auto same = [](SDL_Color a, SDL_Color b) {
         return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
     };
+    if (direct && !vertical) {
+        // Columns of colours: one row of pixels, copied down every row.
+        Settle();
+        const SDL_PixelFormat* format = direct_->format;
+        row_.resize(static_cast<std::size_t>(x1 - x0));
+        for (int i = x0; i < x1; ++i) {
+            const SDL_Color c = colourAt(i);
+            row_[static_cast<std::size_t>(i - x0)] = SDL_MapRGBA(format, c.r, c.g, c.b, c.a);
+        }
+        software::FillRows(direct_, x0, top, x1 - x0, bottom, row_.data());
+        ++triangles_;
+        return;
+    }
     for (int i = begin; i < end;) {
         const SDL_Color c = colourAt(i);
         int j = i + 1;
         while (j < end && same(colourAt(j), c)) ++j;
         const SDL_Rect r =
             vertical ? SDL_Rect{x0, i, x1 - x0, j - i} : SDL_Rect{i, top, j - i, bottom - top};
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(renderer_, &r);
+        if (direct) {
+            Fill(r, c);
+        } else if (blended) {
+            Settle();
+            software::BlendRect(direct_, r, c);
+        } else {
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(renderer_, &r);
+        }
         i = j;
     }
-    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (opaque && !direct) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     ++triangles_;
 }
 
+void GeometryBatch::Settle() {
+    SDL_RenderFlush(renderer_);
+}
+
+void GeometryBatch::Fill(const SDL_Rect& r, SDL_Color c) {
+    Settle();
+    SDL_FillRect(direct_, &r, SDL_MapRGBA(direct_->format, c.r, c.g, c.b, c.a));
+}
+
 void GeometryBatch::Flush() {
-    if (!vertices_.empty() && renderer_ != nullptr) {
+    if (!vertices_.empty() && renderer_ != nullptr && opaque_ && direct_ != nullptr) {
+        Settle();
+        software::FillGeometry(direct_, vertices_.data(), static_cast<int>(vertices_.size()));
+    } else if (!vertices_.empty() && renderer_ != nullptr) {
         if (opaque_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer_, texture_, vertices_.data(),
                            static_cast<int>(vertices_.size()), nullptr, 0);

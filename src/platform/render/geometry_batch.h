@@ -5,7 +5,9 @@
 // whole bounding box of what it is given, on screen or not. Untextured triangles and rectangles
 // whose colours are all opaque are drawn without blending: the pixels are the same (blending at
 // full alpha copies the colour), but SDL's software rasteriser then writes them in place instead
-// of through a scratch picture blended over the whole bounding box.
+// of through a scratch picture blended over the whole bounding box. Given the picture SDL's
+// software renderer draws into, opaque shapes are written into it directly (software_fill): the
+// same pixels, without a render command per triangle or a test of every pixel of its bounds.
 
 #include <SDL.h>
 
@@ -34,8 +36,10 @@ class GeometryBatch {
         engine::Vec2 uv;
     };
 
-    // fastFills: opaque untextured shapes without blending (see above).
-    void Begin(SDL_Renderer* renderer, float width, float height, bool fastFills = true);
+    // fastFills: opaque untextured shapes without blending (see above). direct: the surface the
+    // software renderer draws into now, when it can be written directly; null otherwise.
+    void Begin(SDL_Renderer* renderer, float width, float height, bool fastFills = true,
+               SDL_Surface* direct = nullptr);
     void Triangle(SDL_Texture* texture, const Point& a, const Point& b, const Point& c);
     void Quad(SDL_Texture* texture, const Point& a, const Point& b, const Point& c,
               const Point& d);  // a b c d around the quad
@@ -57,7 +61,14 @@ class GeometryBatch {
     void Emit(const Point& p);
     void Clipped(const Point& a, const Point& b, const Point& c);
 
+    // Opaque rectangle fills: SDL's own, or straight into the direct surface.
+    void Fill(const SDL_Rect& r, SDL_Color c);
+    // Before writing the direct surface: whatever SDL still has queued goes first.
+    void Settle();
+
     SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* direct_ = nullptr;
+    std::vector<Uint32> row_;
     SDL_Texture* texture_ = nullptr;
     bool opaque_ = false;  // the current run is untextured and fully opaque
     bool fastFills_ = true;

@@ -12,8 +12,19 @@
 
 #include "platform/log/log.h"
 #include "platform/render/renderer_impl.h"
+#include "platform/render/software_fill.h"
 
 namespace apo::render {
+
+namespace {
+// Whether two cameras show the world alike (what a world item's fingerprint takes from them).
+bool SameView(const Camera& a, const Camera& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y &&
+           a.position.z == b.position.z && a.roll == b.roll && a.fieldOfView == b.fieldOfView &&
+           a.orthographic == b.orthographic && a.orthographicSize == b.orthographicSize &&
+           a.viewport.x == b.viewport.x && a.viewport.y == b.viewport.y;
+}
+}  // namespace
 
 namespace {
 constexpr int kMaxTextureSide = 16384;
@@ -248,6 +259,7 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
     r.outH = static_cast<float>(h);
     r.camera = camera;
     r.camera.viewport = {r.outW, r.outH};
+    r.projection = r.camera.Prepared();
     r.badItems = 0;
     r.boxes = targetTexture == nullptr ? r.boxesWanted : nullptr;
     if (r.boxes) {
@@ -258,8 +270,22 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
     const std::vector<DrawList::Item> ordered = list.Ordered();
 
     FrameCache::Plan plan;  // by default: clear and draw everything
+    // World items are drawn first and each one's picture depends on the camera: while the camera
+    // keeps moving, nothing from the last frame's leading items can be kept (a flight, nearly
+    // every frame), and fingerprinting a thousand items would be work for nothing. The first
+    // frame of a move is still fingerprinted, so that a view that moved once is kept at once.
+    bool keepMoving = false;
+    if (targetTexture == nullptr) {
+        const bool moved = !ordered.empty() && ordered.front().space == Space::World &&
+                           !SameView(r.camera, r.lastCamera);
+        keepMoving = moved && r.cameraMoving;
+        r.cameraMoving = moved;
+        r.lastCamera = r.camera;
+    }
     // Collecting boxes needs every item drawn.
-    if (targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr) {
+    if (targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr && keepMoving) {
+        r.cache.Forget();
+    } else if (targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr) {
         auto versionOf = [&r](TextureId id) -> std::uint64_t {
             const Impl::Texture* t = r.Find(id);
             return t ? t->version : ~std::uint64_t{0};
@@ -276,11 +302,41 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
         r.badItems = r.lastBadItems;
     } else {
         const Color c = r.options.clearColor;
-        if (plan.rebuild > plan.reuse) {
+        auto clear = [&] {
+            SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+            SDL_RenderClear(r.sdl);
+        };
+        // The software renderer's own picture, written directly where that is the same.
+        SDL_Surface* direct = nullptr;
+        if (targetTexture == nullptr && r.software && r.options.directFills)
+            direct = r.surface != nullptr ? r.surface : r.WindowSurface();
+        if (!software::Writable(direct)) direct = nullptr;
+        bool prefixDrawn = false;
+        if (plan.rebuild > plan.reuse && direct != nullptr) {
+            // Drawn into the output as usual, and the picture so far copied into the cache.
+            if (r.EnsureCacheTexture(w, h)) {
+                r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills, direct);
+                clear();
+                r.DrawItems(list, ordered, 0, plan.rebuild);
+                r.batch.Flush();
+                SDL_RenderFlush(r.sdl);
+                if (SDL_UpdateTexture(r.cacheTexture, nullptr, direct->pixels, direct->pitch) ==
+                    0) {
+                    r.cache.Rebuilt(plan.rebuild);
+                    r.cachedBadItems = r.badItems;
+                } else {
+                    r.cache.Drop();
+                }
+                plan.reuse = plan.rebuild;
+                prefixDrawn = true;  // the output already holds the prefix
+            } else {
+                r.cache.Drop();
+                plan.reuse = 0;
+            }
+        } else if (plan.rebuild > plan.reuse) {
             if (r.EnsureCacheTexture(w, h) && SDL_SetRenderTarget(r.sdl, r.cacheTexture) == 0) {
                 r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills);
-                SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-                SDL_RenderClear(r.sdl);
+                clear();
                 r.DrawItems(list, ordered, 0, plan.rebuild);
                 r.batch.Flush();
                 r.cache.Rebuilt(plan.rebuild);
@@ -292,14 +348,15 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
             }
             SDL_SetRenderTarget(r.sdl, nullptr);
         }
-        r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills);
-        if (plan.reuse > 0 && r.cacheTexture != nullptr) {
-            SDL_RenderCopy(r.sdl, r.cacheTexture, nullptr, nullptr);
-            r.badItems = r.cachedBadItems;
-        } else {
-            plan.reuse = 0;
-            SDL_SetRenderDrawColor(r.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-            SDL_RenderClear(r.sdl);
+        if (!prefixDrawn) {
+            r.batch.Begin(r.sdl, r.outW, r.outH, r.options.fastFills, direct);
+            if (plan.reuse > 0 && r.cacheTexture != nullptr) {
+                SDL_RenderCopy(r.sdl, r.cacheTexture, nullptr, nullptr);
+                r.badItems = r.cachedBadItems;
+            } else {
+                plan.reuse = 0;
+                clear();
+            }
         }
         r.DrawItems(list, ordered, plan.reuse, ordered.size());
         r.batch.Flush();

@@ -33,6 +33,10 @@ class Renderer {
         // off, every shape goes through the triangle rasteriser blended. Pictures agree to one
         // or two colour levels in gradients.
         bool fastFills = true;
+        // With fastFills, in the software renderer: opaque shapes written straight into the
+        // output's pixels by our own span filler instead of through SDL's render commands. The
+        // pixels are exactly SDL's (tested against it); off only to measure the difference.
+        bool directFills = true;
     };
 
     // Draws into an existing window (an SDL_Window*, passed by the application layer).

@@ -35,6 +35,9 @@ struct Renderer::Impl {
     TextureId nextId = 1;
     GeometryBatch batch;
     Camera camera;
+    Camera::Projection projection;  // camera's, worked out once per Draw
+    Camera lastCamera;              // the last Draw's into the output, to see the view move
+    bool cameraMoving = false;      // it moved in that Draw
     float outW = 0, outH = 0;
     int badItems = 0;
     int lastBadItems = 0;
@@ -53,6 +56,10 @@ struct Renderer::Impl {
     SDL_Surface* keptSurface = nullptr;
     SDL_Surface* WindowSurface() const { return window ? SDL_GetWindowSurface(window) : nullptr; }
     std::size_t itemsDrawn = 0;
+    // Reused by the item drawers instead of allocating per item.
+    std::vector<GeometryBatch::Point> scratchPoints;
+    std::vector<Vec2> scratchLine;
+    std::vector<char> scratchValid;
 
     ~Impl() {
         atlas.reset();
@@ -96,7 +103,7 @@ struct Renderer::Impl {
             *out = p.XY();
             return IsFinite(p);
         }
-        const Vec3 s = camera.WorldToScreen(p);
+        const Vec3 s = projection.WorldToScreen(p);
         if (!camera.orthographic && !(s.z > 1e-4f)) return false;
         *out = s.XY();
         return IsFinite(s);

@@ -671,7 +671,7 @@ void Controller::AskOpenTutorial() {
 void Controller::OnApplicationQuit() {
     if (!world_) return;
     UpdatePersistantSave();
-    log::Info("flight: the window was closed; the flight is saved at game time ", GlobalTime());
+    log::Info("flight: the run ends; the flight is saved at game time ", GlobalTime());
 }
 
 void Controller::OpenTutorial() {

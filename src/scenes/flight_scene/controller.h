@@ -236,7 +236,8 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     void AskOpenTutorial();
     // Leaves for the main menu, which opens the tutorial.
     void OpenTutorial();
-    // The window was closed (not through the menu): the flight is saved as it is now.
+    // The run ends without the menu (the window closed, a signal, the last frame of a --frames
+    // run): the flight is saved as it is now.
     void OnApplicationQuit();
 
     parts::FlightWorld* World() const { return world_.get(); }

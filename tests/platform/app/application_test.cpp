@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+#include <vector>
+
 #include "platform/app/application.h"
 
 // libdbus keeps one allocation for the life of the process when a desktop session is around.
@@ -70,6 +74,47 @@ TEST(Application, HeadlessWindowIsPortraitAndOnlyLogsUrls) {
     EXPECT_FALSE(app->QuitRequested());
     app->Quit();
     EXPECT_TRUE(app->QuitRequested());
+}
+
+// The scene is told once of an end it did not choose (to keep the running flight), whichever
+// way the run ends; never when the game's own quit ended it first.
+TEST(Application, AnEndFromOutsideIsToldOnce) {
+    enum class End { Signal, RunOver, Game };
+    struct Case {
+        const char* name;
+        std::vector<End> ends;
+        int told;
+    };
+    const Case cases[] = {
+        {"SIGTERM", {End::Signal}, 1},
+        {"frame count reached", {End::RunOver}, 1},
+        {"SIGTERM, then the run is over", {End::Signal, End::RunOver}, 1},
+        {"the run is over twice", {End::RunOver, End::RunOver}, 1},
+        {"the game quits, then the run is over", {End::Game, End::RunOver}, 0},
+        {"the game quits, then SIGTERM", {End::Game, End::Signal}, 0},
+    };
+    for (const Case& c : cases) {
+        Application::Options options;
+        options.headless = true;
+        std::string error;
+        auto app = Application::Open(options, &error);
+        ASSERT_NE(app, nullptr) << error;
+        int told = 0;
+        app->onQuitRequested = [&] { ++told; };
+        for (End end : c.ends) {
+            if (end == End::Signal) {
+                // As a desktop session ends: the signal reaches the game as the quit event.
+                std::raise(SIGTERM);
+                app->PumpEvents(nullptr);
+            } else if (end == End::RunOver) {
+                app->EndRun();
+            } else {
+                app->Quit();
+            }
+            EXPECT_TRUE(app->QuitRequested()) << c.name;
+        }
+        EXPECT_EQ(told, c.told) << c.name;
+    }
 }
 
 TEST(Application, UnusableWindowSizeIsAClearError) {

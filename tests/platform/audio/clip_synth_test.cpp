@@ -33,8 +33,16 @@ TEST(ClipSynthTest, EveryBuiltInSoundIsUsable) {
         const char* name;
         double seconds;
     };
-    const std::vector<Case> cases = {
-        {"engine", 2.0}, {"rcs", 0.25}, {"click", 0.03}, {"separation", 0.8}, {"music", 8.0}};
+    // A soundtrack piece lasts its melody steps times its beat, and 2 s of dying away.
+    const std::vector<Case> cases = {{"engine", 2.0},
+                                     {"rcs", 0.25},
+                                     {"click", 0.03},
+                                     {"separation", 0.8},
+                                     {"parachute", 0.6},
+                                     {"crash", 1.2},
+                                     {"music_orbit", 16 * 3 * 0.6 + 2},
+                                     {"music_drift", 16 * 2 * 0.75 + 2},
+                                     {"music_dawn", 16 * 4 * 0.5 + 2}};
     for (const auto& c : cases) {
         auto clip = ByName(c.name);
         ASSERT_NE(clip, nullptr) << c.name;
@@ -47,19 +55,22 @@ TEST(ClipSynthTest, EveryBuiltInSoundIsUsable) {
     EXPECT_EQ(ByName("trumpet"), nullptr);
 }
 
-TEST(ClipSynthTest, LoopsHaveNoSeamAndEachSoundHasItsCharacter) {
-    // Across the loop point a looped clip jumps no more than it does between any two samples.
-    for (auto clip : {EngineRumble(), MusicLoop()}) {
+TEST(ClipSynthTest, TheEngineLoopHasNoSeamAndEachSoundHasItsCharacter) {
+    // Across the loop point the engine's roar jumps no more than it does between any two
+    // samples.
+    {
+        const auto clip = EngineRumble();
         const auto& s = clip->Samples();
         double seam = std::abs(s.front() - s.back());
-        EXPECT_LT(seam, 4 * MeanStep(*clip) + 50) << clip->Name();
+        EXPECT_LT(seam, 4 * MeanStep(*clip) + 50);
     }
     // The hiss of a thruster is far higher than the roar of an engine.
     EXPECT_GT(ZeroCrossingsPerSecond(*RcsPuff()), 10 * ZeroCrossingsPerSecond(*EngineRumble()));
     // A click is a 2 kHz tone: about 4000 sign changes a second.
     EXPECT_NEAR(ZeroCrossingsPerSecond(*Click()), 4000, 400);
-    // One-shot sounds fade out by their end.
-    for (auto clip : {RcsPuff(), Click(), SeparationBang()}) {
+    // One-shot sounds and the soundtrack's pieces fade out by their end.
+    for (auto clip : {RcsPuff(), Click(), SeparationBang(), SoundtrackOrbit(), SoundtrackDrift(),
+                      SoundtrackDawn()}) {
         EXPECT_LT(std::abs(clip->Samples().back()), 0.05 * 32768) << clip->Name();
     }
 }

@@ -5,24 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "game/language.h"
 #include "game/ref.h"
 #include "game/save_key.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/node.h"
-#include "platform/input/input.h"
-#include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_view.h"
 #include "scenes/build_scene/design_preview.h"
+#include "scenes/scene_harness.h"
 #include "texts/message_table.h"
 #include "ui/feedback_view.h"
 #include "ui/warning.h"
@@ -42,23 +36,13 @@ struct Rect {
     }
 };
 
-class SceneRun {
-  public:
-    SceneRun(int width, int height, bool freshStore = true)
-        : engine_(std::make_unique<engine::VirtualClock>()) {
-        if (freshStore) prefs::SetGlobal(prefs::PreferenceStore::InMemory());
-        renderer_ = render::Renderer::Offscreen(width, height, {});
-        auto& services = engine_.GetServices();
-        services.Set(&input);
-        services.Set(renderer_.get());
-        services.Set(&list_);
-        services.Set(&camera_);
-        engine_.GetHooks().frameStart = [this] {
-            input.BeginFrame();
-            list_.Clear();
-        };
-        engine_.GetHooks().render = [this] { renderer_->Draw(list_, camera_); };
-        engine_.Registry().Register("Build", [this](engine::Scene& scene) {
+// The Build scene on an offscreen screen of a chosen size: the scene's own objects with the
+// message line and dialog every scene has, without the keyboard, sound and sharing the game
+// adds around them.
+class BuildSceneRun : public game::SceneHarness {
+  protected:
+    void Register(engine::Engine& e) override {
+        e.Registry().Register("Build", [](engine::Scene& scene) {
             auto* feedback = scene.CreateNode("Feedback")->AddComponent<game::FeedbackView>();
             game::Ref::SceneObjects objects;
             objects.warning = &feedback->dialog;
@@ -66,52 +50,38 @@ class SceneRun {
             game::Ref::SceneStart(objects);
             PopulateBuildScene(scene);
         });
-        engine_.LoadNow("Build");
+    }
+    // Starts the scene on a fresh engine, keeping the store, and runs two frames.
+    void StartBuild(Vec2 screen) {
+        StartEngine(screen);
+        ASSERT_TRUE(engine->LoadNow("Build"));
         Frames(2);
-        view = engine_.CurrentScene()->FindNode("Build")->GetComponent<BuildSceneView>();
+        view = Find<BuildSceneView>("Build");
+        ASSERT_NE(view, nullptr);
     }
-    ~SceneRun() { engine_.Unload(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine_.RunFrame();
-    }
-    void Save(const std::string& name) {
-        if (const char* dir = std::getenv("APOAPSIS_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(renderer_->SavePng(std::string(dir) + "/" + name));
-        }
-    }
-    Vec2 Screen() const { return renderer_->OutputSize(); }
+    Vec2 Screen() const { return renderer->OutputSize(); }
     Vec2 PickerPixel(Vec2 pickerPoint) const {
         const Build& b = *view->GetBuild();
         const auto s = b.camera.WorldToScreen(
             {pickerPoint.x, pickerPoint.y, b.camera.position.z + b.PickerDistance()});
         return {s.x, s.y};
     }
-    render::Renderer& Renderer() { return *renderer_; }
-    std::size_t Drawn() const { return list_.Size(); }
-    const render::DrawList& List() const { return list_; }
 
-    input::Input input;
     BuildSceneView* view = nullptr;
-
-  private:
-    engine::Engine engine_;
-    std::unique_ptr<render::Renderer> renderer_;
-    render::DrawList list_;
-    render::Camera camera_;
 };
 
-class Layout : public ::testing::TestWithParam<Vec2> {};
+class Layout : public BuildSceneRun, public ::testing::WithParamInterface<Vec2> {};
 
 TEST_P(Layout, ControlsAndPickerFitTheScreen) {
     const Vec2 size = GetParam();
-    SceneRun run(static_cast<int>(size.x), static_cast<int>(size.y));
-    ASSERT_NE(run.view, nullptr);
-    const Vec2 screen = run.Screen();
-    const Build& b = *run.view->GetBuild();
+    StartBuild(size);
+    ASSERT_NE(view, nullptr);
+    const Vec2 screen = Screen();
+    const Build& b = *view->GetBuild();
     // Picker with its tabs, on the screen.
     const Vec2 corner = b.pickGrid.position;
-    const Rect picker{run.PickerPixel(corner + Vec2{0, -static_cast<float>(b.pickGrid.height)}),
-                      run.PickerPixel(corner + Vec2{static_cast<float>(b.pickGrid.width), 1.5f})};
+    const Rect picker{PickerPixel(corner + Vec2{0, -static_cast<float>(b.pickGrid.height)}),
+                      PickerPixel(corner + Vec2{static_cast<float>(b.pickGrid.width), 1.5f})};
     EXPECT_TRUE(picker.Inside(screen))
         << picker.min.x << "," << picker.min.y << " " << picker.max.x << "," << picker.max.y;
     // A cell big enough for its part and its name: a tenth of the screen's height in
@@ -120,11 +90,10 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
     EXPECT_GE(cellPx, std::min(screen.x, screen.y) * (screen.x > screen.y ? 0.09f : 0.07f))
         << cellPx;
     std::vector<std::pair<std::string, Rect>> controls;
-    for (const auto& group : run.view->Router().uIColliders)
+    for (const auto& group : view->Router().uIColliders)
         for (const auto& box : group.colliders) {
             Vec2 min, extent;
-            game::InputController::ColliderRect(box, screen, run.view->Router().uiScale, min,
-                                                extent);
+            game::InputController::ColliderRect(box, screen, view->Router().uiScale, min, extent);
             controls.push_back({box.name, {min, min + extent}});
         }
     ASSERT_FALSE(controls.empty());
@@ -136,38 +105,35 @@ TEST_P(Layout, ControlsAndPickerFitTheScreen) {
                 << controls[i].first << " and " << controls[j].first;
     }
     const std::string tag = size.x > size.y ? "landscape" : "portrait";
-    EXPECT_GT(run.Drawn(), 100u);
-    run.Save("build_empty_" + tag + ".png");
+    EXPECT_GT(list.Size(), 100u);
+    Save("build_empty_" + tag + ".png");
 
     // A stock design on the grid, then a part taken off the picker and held over the picker:
     // the description panel shows, on the screen.
-    Build& editable = *run.view->GetBuild();
-    std::ifstream in(std::string(APOAPSIS_SOURCE_DIR) + "/content/designs/hopper.json");
-    std::stringstream design;
-    design << in.rdbuf();
+    Build& editable = *view->GetBuild();
     std::string error;
-    ASSERT_TRUE(editable.LoadSaveText(design.str(), &error)) << error;
+    ASSERT_TRUE(editable.LoadSaveText(Design("hopper.json"), &error)) << error;
     const std::size_t before = b.buildGrid.parts.size();
     ASSERT_GT(before, 0u);
-    const Vec2 cell = run.PickerPixel(b.pickGrid.position + Vec2{0.5f, -1.5f});
-    run.input.FingerDown(7, cell);
-    run.Frames(2);
-    run.input.FingerMove(7, cell + Vec2{20, 10});
-    run.Frames(2);
+    const Vec2 cell = PickerPixel(b.pickGrid.position + Vec2{0.5f, -1.5f});
+    input.FingerDown(7, cell);
+    Frames(2);
+    input.FingerMove(7, cell + Vec2{20, 10});
+    Frames(2);
     ASSERT_TRUE(b.IsHolding(0));
     EXPECT_TRUE(b.description.visible);
-    const Vec2 panel = b.description.backgroundSize * run.view->Router().uiScale;
+    const Vec2 panel = b.description.backgroundSize * view->Router().uiScale;
     EXPECT_LE(panel.x + 16, screen.x);
-    run.Save("build_description_" + tag + ".png");
+    Save("build_description_" + tag + ".png");
     // Dragged out over the grid, the panel goes and the zoom buttons stay hidden while held.
     const Vec3 top = b.camera.WorldToScreen({b.camera.position.x + 4, b.camera.position.y, 0});
-    run.input.FingerMove(7, {top.x, top.y});
-    run.Frames(3);
+    input.FingerMove(7, {top.x, top.y});
+    Frames(3);
     EXPECT_FALSE(b.description.visible);
     EXPECT_FALSE(b.zoomButtonsShown);
-    run.Save("build_held_" + tag + ".png");
-    run.input.FingerUp(7, {top.x, top.y});
-    run.Frames(2);
+    Save("build_held_" + tag + ".png");
+    input.FingerUp(7, {top.x, top.y});
+    Frames(2);
     EXPECT_EQ(b.buildGrid.parts.size() + b.buildGrid.inactiveParts.size(), before + 1);
     EXPECT_TRUE(b.zoomButtonsShown);
 }
@@ -176,105 +142,95 @@ INSTANTIATE_TEST_SUITE_P(Screens, Layout,
                          ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}, Vec2{1080, 2340},
                                            Vec2{2340, 1080}));
 
-bool HasCjk(const std::string& text) {
-    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0xE2 || c > 0xEF) continue;
-        const char32_t cp = (char32_t(c & 0x0F) << 12) |
-                            (char32_t(static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
-                            char32_t(static_cast<unsigned char>(text[i + 2]) & 0x3F);
-        if ((cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF)) return true;
-    }
-    return false;
-}
-
 // In English the Build scene draws no Chinese glyph: controls, tabs, part names, the
 // description of a held part, the stage readout and the launch warning.
-class English : public ::testing::TestWithParam<Vec2> {
+class English : public BuildSceneRun, public ::testing::WithParamInterface<Vec2> {
   protected:
-    void SetUp() override { game::SetLanguage(texts::Language::English, false); }
-    void TearDown() override { game::SetLanguage(texts::Language::Chinese, false); }
+    void SetUp() override {
+        BuildSceneRun::SetUp();
+        game::SetLanguage(texts::Language::English, false);
+    }
 };
 
 TEST_P(English, TheBuildSceneDrawsNoChineseGlyph) {
     const Vec2 size = GetParam();
-    SceneRun run(static_cast<int>(size.x), static_cast<int>(size.y));
-    ASSERT_NE(run.view, nullptr);
-    Build& b = *run.view->GetBuild();
-    std::ifstream in(std::string(APOAPSIS_SOURCE_DIR) + "/content/designs/satellite_launcher.json");
-    std::stringstream design;
-    design << in.rdbuf();
+    StartBuild(size);
+    ASSERT_NE(view, nullptr);
+    Build& b = *view->GetBuild();
     std::string error;
-    ASSERT_TRUE(b.LoadSaveText(design.str(), &error)) << error;
-    run.Frames(2);
+    ASSERT_TRUE(b.LoadSaveText(Design("satellite_launcher.json"), &error)) << error;
+    Frames(2);
     ASSERT_EQ(b.stageReadout.size(), 3u);
     EXPECT_EQ(b.stageReadout.front().rfind("Stage 2  ", 0), 0u) << b.stageReadout.front();
     EXPECT_EQ(b.stageReadout.back().rfind("Total ", 0), 0u) << b.stageReadout.back();
     EXPECT_EQ(b.pickGrid.pickList.front().name, "Command");
     auto scan = [&](const char* when) {
-        EXPECT_GT(run.List().Texts().size(), 10u) << when;
-        for (const render::Text& t : run.List().Texts())
-            EXPECT_FALSE(HasCjk(t.text)) << when << ": " << t.text;
+        EXPECT_GT(list.Texts().size(), 10u) << when;
+        for (const render::Text& t : list.Texts())
+            EXPECT_FALSE(game::HasCjk(t.text)) << when << ": " << t.text;
     };
     scan("with a design");
-    const Vec2 cell = run.PickerPixel(b.pickGrid.position + Vec2{0.5f, -1.5f});
-    run.input.FingerDown(7, cell);
-    run.Frames(2);
-    run.input.FingerMove(7, cell + Vec2{20, 10});
-    run.Frames(2);
+    const Vec2 cell = PickerPixel(b.pickGrid.position + Vec2{0.5f, -1.5f});
+    input.FingerDown(7, cell);
+    Frames(2);
+    input.FingerMove(7, cell + Vec2{20, 10});
+    Frames(2);
     ASSERT_TRUE(b.description.visible);
     scan("holding a part");
-    run.Save(std::string("build_english_") + (size.x > size.y ? "landscape" : "portrait") + ".png");
-    run.input.FingerUp(7, cell + Vec2{20, 10});
-    run.Frames(2);
+    Save(std::string("build_english_") + (size.x > size.y ? "landscape" : "portrait") + ".png");
+    input.FingerUp(7, cell + Vec2{20, 10});
+    Frames(2);
     b.TryLaunch();  // no parachute: the warning asks
-    run.Frames(2);
+    Frames(2);
     ASSERT_TRUE(game::Ref::warning && game::Ref::warning->Visible());
     scan("asking before launch");
-    run.Save(std::string("build_english_warning_") + (size.x > size.y ? "landscape" : "portrait") +
-             ".png");
+    Save(std::string("build_english_warning_") + (size.x > size.y ? "landscape" : "portrait") +
+         ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, English, ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}));
 
-TEST(BuildSceneStart, ComingBackFromAFlightLoadsTheLaunchedDesign) {
-    prefs::SetGlobal(prefs::PreferenceStore::InMemory());
+class BuildSceneStart : public BuildSceneRun {};
+
+TEST_F(BuildSceneStart, ComingBackFromAFlightLoadsTheLaunchedDesign) {
     game::Ref::SaveJsonString(
         R"({"saveName":"To Launch","cameraPosition":{"x":12,"y":6,"z":-20},"parts":[)"
         R"({"partName":"TankMedium","position":{"x":12,"y":0},"orientation":{"x":1,"y":1,"z":0}},)"
         R"({"partName":"PodCapsule","position":{"x":12,"y":2},"orientation":{"x":1,"y":1,"z":0}}],"rotation":0})",
         saving::SaveKey::ToLaunch);
     game::Ref::loadLaunchedRocket = true;
-    SceneRun run(720, 1280, false);
-    const Build& b = *run.view->GetBuild();
+    StartBuild({720, 1280});
+    const Build& b = *view->GetBuild();
     EXPECT_FALSE(game::Ref::loadLaunchedRocket);
     ASSERT_EQ(b.buildGrid.parts.size(), 2u);
     EXPECT_EQ(b.buildGrid.parts[1]->partData->name, "PodCapsule");
     EXPECT_EQ(b.camera.position.x, 12);
     // The same scene started from the menu begins empty.
-    SceneRun fresh(720, 1280, false);
-    EXPECT_TRUE(fresh.view->GetBuild()->buildGrid.parts.empty());
+    StartBuild({720, 1280});
+    EXPECT_TRUE(view->GetBuild()->buildGrid.parts.empty());
 }
 
-TEST(BuildSceneStart, KeysTurnAndMirrorAndHideTheZoomButtons) {
-    SceneRun run(720, 1280);
-    const Build& b = *run.view->GetBuild();
-    run.input.KeyDown("a");
-    run.Frames(1);
-    run.input.KeyUp("a");
-    run.Frames(1);
+TEST_F(BuildSceneStart, KeysTurnAndMirrorAndHideTheZoomButtons) {
+    StartBuild({720, 1280});
+    const Build& b = *view->GetBuild();
+    input.KeyDown("a");
+    Frames(1);
+    input.KeyUp("a");
+    Frames(1);
     EXPECT_EQ(b.pickGrid.orientation.z, -90);
-    run.input.KeyDown("s");
-    run.Frames(1);
+    input.KeyDown("s");
+    Frames(1);
     EXPECT_EQ(b.pickGrid.orientation.x * b.pickGrid.orientation.y, -1);
-    EXPECT_TRUE(run.view->Router().HolderActive("Zoom Buttons"));
-    run.input.KeyDown("u");
-    run.Frames(1);
-    EXPECT_FALSE(run.view->Router().HolderActive("Zoom Buttons"));
+    EXPECT_TRUE(view->Router().HolderActive("Zoom Buttons"));
+    input.KeyDown("u");
+    Frames(1);
+    EXPECT_FALSE(view->Router().HolderActive("Zoom Buttons"));
 }
 
-TEST(PreviewPicture, IsSavedForALook) {
-    SceneRun run(256, 256);
+class PreviewPicture : public BuildSceneRun {};
+
+TEST_F(PreviewPicture, IsSavedForALook) {
+    StartBuild({256, 256});
     const char* design =
         R"({"saveName":"r","cameraPosition":{"x":0,"y":0,"z":-10},"parts":[)"
         R"({"partName":"EngineLifter","position":{"x":10,"y":0},"orientation":{"x":1,"y":1,"z":0}},)"
@@ -284,19 +240,18 @@ TEST(PreviewPicture, IsSavedForALook) {
     std::string error;
     auto catalogue = PartCatalogue::LoadContent("", &error);
     ASSERT_TRUE(catalogue) << error;
-    const auto texture =
-        DesignPreview::CreatePreviewIcon(design, *catalogue, run.Renderer(), &error);
+    const auto texture = DesignPreview::CreatePreviewIcon(design, *catalogue, *renderer, &error);
     ASSERT_NE(texture, 0) << error;
-    render::DrawList list;
+    render::DrawList picture;
     render::Sprite s;
     s.space = render::Space::Screen;
     s.texture = texture;
     s.position = {128, 128, 0};
     s.size = {256, 256};
-    list.Add(s);
-    run.Renderer().Draw(list, render::Camera{});
-    run.Save("design_preview.png");
-    run.Renderer().FreeTexture(texture);
+    picture.Add(s);
+    renderer->Draw(picture, render::Camera{});
+    Save("design_preview.png");
+    renderer->FreeTexture(texture);
 }
 
 }  // namespace

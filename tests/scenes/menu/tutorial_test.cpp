@@ -5,22 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "game/language.h"
 #include "game/ref.h"
-#include "platform/app/run_options.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/node.h"
-#include "platform/engine/scene.h"
-#include "platform/input/input.h"
-#include "platform/prefs/prefs.h"
-#include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
 #include "scenes/main_menu.h"
-#include "scenes/register_scenes.h"
+#include "scenes/scene_harness.h"
 #include "scenes/tutorial.h"
 #include "scenes/tutorial_pictures.h"
 #include "texts/message_table.h"
@@ -33,50 +25,13 @@ namespace {
 
 using engine::Vec2;
 
-class TutorialInMenu : public ::testing::Test {
+class TutorialInMenu : public SceneHarness {
   protected:
     void SetUp() override {
-        prefs::SetGlobal(prefs::PreferenceStore::InMemory());
-        engine = std::make_unique<engine::Engine>(std::make_unique<engine::VirtualClock>());
-        engine->GetServices().Set(&input);
-        engine->GetServices().Set(&options);
-        engine->GetServices().Set(&camera);
-        engine->GetServices().Set(&list);
-        engine->GetHooks().frameStart = [this] {
-            input.BeginFrame();
-            list.Clear();
-        };
-        RegisterScenes(*engine);
+        SceneHarness::SetUp();
+        StartEngine();
     }
-    void TearDown() override {
-        engine->Unload();
-        Ref::openTutorial = false;
-        Ref::lastScene = SceneType::MainMenu;
-    }
-    std::string Frames(int n) {
-        std::string drawn;
-        for (int i = 0; i < n; ++i) {
-            engine->RunFrame();
-            for (const render::Text& t : list.Texts()) drawn += t.text + "\n";
-        }
-        return drawn;
-    }
-    Tutorial& Book() {
-        engine::Node* node = engine->CurrentScene()->FindNode("MainMenu");
-        return *node->GetComponent<MainMenu>()->GetTutorial();
-    }
-    void Tap(Vec2 at) {
-        input.FingerDown(1, at);
-        Frames(1);
-        input.FingerUp(1, at);
-        Frames(2);
-    }
-
-    input::Input input;
-    app::RunOptions options{true, "", APOAPSIS_CONTENT_DIR};
-    render::Camera camera;
-    render::DrawList list;
-    std::unique_ptr<engine::Engine> engine;
+    Tutorial& Book() { return *Find<MainMenu>("MainMenu")->GetTutorial(); }
 };
 
 // The same menu's delete button: dimmed and only explaining itself when nothing is stored,
@@ -84,7 +39,7 @@ class TutorialInMenu : public ::testing::Test {
 TEST_F(TutorialInMenu, DeleteAsksOnlyWhenThereIsSomethingToDelete) {
     ASSERT_TRUE(engine->LoadNow("MainMenu"));
     const std::string drawn = Frames(2);
-    auto* panel = engine->CurrentScene()->FindNode("MainMenu")->GetComponent<ButtonPanel>();
+    auto* panel = Find<ButtonPanel>("MainMenu");
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->Find("delete")->dimmed);
     panel->Find("delete")->onPress();
@@ -94,7 +49,7 @@ TEST_F(TutorialInMenu, DeleteAsksOnlyWhenThereIsSomethingToDelete) {
     Ref::SaveJsonString(R"({"parts":[]})", saving::SaveKey::ToLaunch);
     ASSERT_TRUE(engine->LoadNow("MainMenu"));
     Frames(2);
-    panel = engine->CurrentScene()->FindNode("MainMenu")->GetComponent<ButtonPanel>();
+    panel = Find<ButtonPanel>("MainMenu");
     EXPECT_FALSE(panel->Find("delete")->dimmed);
     panel->Find("delete")->onPress();
     Frames(2);
