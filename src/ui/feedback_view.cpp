@@ -12,6 +12,13 @@
 #include "ui/ui_widgets.h"
 
 namespace apo::game {
+namespace {
+
+// The heads-up display's panel colours: a dark translucent face with a light edge.
+const render::Color kMessageFill{0.08f, 0.1f, 0.16f, 0.6f};
+const render::Color kMessageBorder{0.85f, 0.9f, 1, 0.8f};
+
+}  // namespace
 
 void FeedbackView::Awake() {
     MsgController::main = &messages;
@@ -154,6 +161,27 @@ void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
         line.align = render::Text::Align::Center;
         line.valign = render::Text::VAlign::Middle;
         line.color = render::Color::White().WithAlpha(messages.Alpha());
+        // A translucent backing, as the interface's buttons and gauges have, so that the line
+        // reads over the craft and bright ground. It hugs the text's lines (the scenes keep only
+        // those clear) with a little room at the ends, and stays on the screen.
+        if (!line.text.empty()) {
+            Vec2 textSize{line.maxWidth, 2 * half};
+            if (auto* renderer = GetServices().Get<render::Renderer>();
+                renderer && renderer->FontLoaded())
+                textSize = renderer->MeasureText(line.text, line.size);
+            const float pad = 0.4f * line.size;
+            const float width = std::min(textSize.x, line.maxWidth) + 2 * pad;
+            const float left = std::max(0.0f, line.position.x - width / 2);
+            const float right = std::min(screen.x, line.position.x + width / 2);
+            const float bottom = std::max(0.0f, line.position.y - textSize.y / 2);
+            const float top = std::min(screen.y, line.position.y + textSize.y / 2);
+            const float a = messages.Alpha();
+            if (right > left && top > bottom)
+                DrawPanel(*list, {left, bottom}, {right - left, top - bottom},
+                          kMessageFill.WithAlpha(kMessageFill.a * a),
+                          kMessageBorder.WithAlpha(kMessageBorder.a * a), kOrder + 7,
+                          std::max(1.0f, line.size / 22));
+        }
         line.sorting.order = kOrder + 10;
         // A dark copy behind, so the line reads over bright ground and sky.
         render::Text shadow = line;

@@ -7,6 +7,7 @@
 #include "design/part_data.h"
 #include "design/utility.h"
 #include "flight/flight_world.h"
+#include "flight/heading_hold.h"
 #include "flight/orbit_readout.h"
 #include "flight/staging.h"
 #include "flight/vessel_lifecycle.h"
@@ -228,6 +229,9 @@ void Controller::IniciateGameScene() {
         LaunchFromBuild();
         mapView = false;
         cameraDistanceGame = 23;
+        // Farther when the craft would not fit between the controls at that distance.
+        framingPending_ = true;
+        framingEased_ = false;
         MapFollowLaunch(pad);
     } else if (save) {
         planets_->SwitchLocation(body, pad, false, true, 0);
@@ -515,7 +519,11 @@ void Controller::ActivateStage() {
             return;
         }
     }
-    if (staging_->ActivateNextStage()) return;
+    const auto burning = MainBurningEngines();
+    if (staging_->ActivateNextStage()) {
+        ReportBurningSeparation(burning);
+        return;
+    }
     // With every separator fired, the parachutes are the last stage.
     StageParachutes();
 }
@@ -556,8 +564,10 @@ void Controller::ClickEmpty(Vec2 worldPos) {
     } else if (!State().mainVessel->controlAuthority) {
         MsgController::ShowMsg(game::Texts().Get("control.noDevice"), 3.5f, true);
     } else {
+        const auto burning = MainBurningEngines();
         part->UsePart();
         world_->SyncFlights();
+        ReportBurningSeparation(burning);
         for (const auto& module : part->modules)
             if (dynamic_cast<const parts::EngineModule*>(module.get())) {
                 instructions.Dismiss(Instruction::Parts);
@@ -712,6 +722,15 @@ void Controller::FrameEnd() {
     }
     view.fieldOfView = flight::FieldOfView(screen);
     camera.fieldOfView = view.fieldOfView;
+    // The roll first: the framing shift below turns with it.
+    const double switchHeight = loadedPlanet ? loadedPlanet->cameraSwitchHeightM : 0;
+    camTargetAngle = main ? flight::CameraTargetAngle(State().mainVesselAngleToPlanet,
+                                                      State().mainVesselHeight, switchHeight)
+                          : 0.0f;
+    cameraRoll = flight::SmoothDampAngle(cameraRoll, camTargetAngle, camAngularVelocity,
+                                         flight::kCameraRollSmoothTime, Time().deltaTime);
+    camera.roll = cameraRoll;
+    framingShift = {0, 0};
     if (!mapView) {
         scaledSpaceThreshold = flight::ScaledSpaceThreshold(State().mainVesselHeight);
         view.farView = cameraDistanceGame > scaledSpaceThreshold;
@@ -720,8 +739,31 @@ void Controller::FrameEnd() {
                                                         cameraDistanceGame);
             planets_->PositionLowRezPlanets();
         } else {
-            camera.position = flight::NearCameraPosition(cameraPositionGame, cameraDistanceGame,
-                                                         cameraOffset, viewPositons);
+            const flight::FreeView free = FreeViewFor(screen);
+            if (framingPending_ && main) {
+                cameraDistanceGame = flight::FramingDistance(reach_, free, screen, view.fieldOfView,
+                                                             cameraDistanceGame);
+                framingPending_ = false;
+                log::Info("flight: the craft is framed at ", cameraDistanceGame, " m, its reach ",
+                          reach_.left, " ", reach_.right, " ", reach_.down, " ", reach_.up,
+                          ", in the band ", free.bottom, "..", free.top, " px");
+            }
+            const float perPixel =
+                flight::MetresPerPixel(cameraDistanceGame, screen, view.fieldOfView);
+            const Vec2 wanted =
+                flight::FramingPixel(reach_, free, CraftAngleOnScreen(), perPixel, screen);
+            // Eased, so that a stage let go or a control coming up does not jolt the view.
+            if (framingEased_) {
+                const float k = 1 - std::exp(-float(Time().deltaTime) / kFramingEaseTime);
+                framingPixel_ = framingPixel_ + (wanted - framingPixel_) * k;
+            } else {
+                framingPixel_ = wanted;
+                framingEased_ = true;
+            }
+            framingShift = flight::FramingShift(framingPixel_, screen, cameraDistanceGame,
+                                                view.fieldOfView, cameraRoll);
+            camera.position = flight::NearCameraPosition(
+                cameraPositionGame + framingShift, cameraDistanceGame, cameraOffset, viewPositons);
         }
         planets_->scaledHolder().shown = view.farView;
     } else {
@@ -729,14 +771,6 @@ void Controller::FrameEnd() {
     }
     cameraOffset = {0, 0};
     view.listener = flight::ListenerPosition(cameraPositionGame, cameraDistanceGame, mapView);
-
-    const double switchHeight = loadedPlanet ? loadedPlanet->cameraSwitchHeightM : 0;
-    camTargetAngle = main ? flight::CameraTargetAngle(State().mainVesselAngleToPlanet,
-                                                      State().mainVesselHeight, switchHeight)
-                          : 0.0f;
-    cameraRoll = flight::SmoothDampAngle(cameraRoll, camTargetAngle, camAngularVelocity,
-                                         flight::kCameraRollSmoothTime, Time().deltaTime);
-    camera.roll = cameraRoll;
 
     flight::Readout r;
     // Without a main vessel nothing is left to drive: no figures of a craft that is gone.
@@ -748,6 +782,10 @@ void Controller::FrameEnd() {
         r.velocity = main->GetGlobalVelocity().magnitude2d();
         r.terrainHeight = State().mainVesselTerrainHeight < 2000;
         r.height = r.terrainHeight ? State().mainVesselTerrainHeight : State().mainVesselHeight;
+        // On rails the craft has no body to point: no pitch to show then, nor while the
+        // recovery summary closes the flight.
+        r.pitchKnown = main->GetVessel().Body() && !State().timeWarping && !recoveryPanel.shown;
+        if (r.pitchKnown) r.pitch = parts::MainHeading(*world_);
         if (orbitInfo) {
             const parts::OrbitFigures o = parts::OrbitFiguresOf(*main, State().rules);
             r.orbitKnown = o.known;

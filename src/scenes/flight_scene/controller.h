@@ -18,6 +18,7 @@
 #include "orbits/engineer.h"
 #include "parts/flight_state.h"
 #include "platform/engine/behaviour.h"
+#include "scenes/flight_scene/craft_framing.h"
 #include "scenes/flight_scene/explosions.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "terrain/planet_host.h"
@@ -37,6 +38,7 @@ class SolarSystem;
 }  // namespace apo::orbits
 namespace apo::parts {
 class FlightWorld;
+class Part;
 class PartDatabase;
 class Staging;
 class Vessel;
@@ -133,6 +135,13 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // Turn and RCS input of this frame (set by the touch router and the keys).
     float horizontalAxis = 0;
     Vec2 rcsInput;
+    // The on-screen controls as the interface laid them out this frame (pixels), and how far the
+    // craft keeps from them: the near view keeps the craft inside the band they leave free, and
+    // a launch sets the camera distance so that the craft fits that band.
+    std::vector<flight::PixelRect> controlRects;
+    float controlMargin = 16;
+    // The camera's shift this frame that keeps the craft there (world m).
+    Vec2 framingShift;
 
     void Start() override;
     void FixedUpdate() override;
@@ -264,6 +273,27 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // Uses the main vessel's next parachutes like taps: the packed ones, else the half-open
     // ones (never cuts one). False when there is none to use.
     bool StageParachutes();
+    // The free band of the near view around the main vessel, and the craft's reach it frames
+    // (remeasured when the main vessel or its part count changes).
+    flight::FreeView FreeViewFor(Vec2 screen);
+    // The main vessel's engines burning now, to tell after a separation which of them went.
+    std::vector<const parts::Part*> MainBurningEngines() const;
+    // After a separation: says so when engines that were burning went with the stage let go.
+    void ReportBurningSeparation(const std::vector<const parts::Part*>& burningBefore);
+
+    // The main vessel's turn on the screen (its body's angle less the camera's roll; degrees).
+    float CraftAngleOnScreen() const;
+
+    // A launch: the first frame end frames the craft (camera distance) in the free band.
+    bool framingPending_ = false;
+    // Where the craft's centre of mass is drawn (pixels), eased towards where the framing wants
+    // it; it starts there.
+    static constexpr float kFramingEaseTime = 0.3f;  // s
+    bool framingEased_ = false;
+    Vec2 framingPixel_;
+    const parts::Vessel* reachVessel_ = nullptr;
+    std::size_t reachParts_ = 0;
+    flight::CraftReach reach_;
 
     std::unique_ptr<orbits::SolarSystem> system_;
     std::unique_ptr<parts::PartDatabase> database_;

@@ -106,26 +106,57 @@ bool PausedLabelBelowMenu(const FlightInput& input, Vec2 screen) {
     return !m.Empty() && PausedLabelBelow(m, input.uiScale);
 }
 
+// The gauge column's geometry in pixels: where icon unit 0 is, the size of one bar and of the
+// room right of it that holds the bar's percentage, and the labels' text size.
+struct FuelColumn {
+    Vec2 base, barSize;
+    float unit = 0, numberWidth = 0, labelSize = 0, numberSize = 0;
+    explicit FuelColumn(float scale) {
+        unit = kIconUnit * scale;
+        base = {125 * scale, 120 * scale};
+        barSize = {unit * 0.74f, unit * 0.2f};
+        numberWidth = unit * 0.36f;
+        labelSize = 24 * scale;
+        numberSize = 19 * scale;
+    }
+    float Right() const { return base.x + barSize.x + numberWidth; }
+    float LabelBottom(float labelY) const { return base.y + (labelY - 0.06f) * unit; }
+};
+
+FuelIconLayout MainVesselFuelLayout(const parts::Vessel& main) {
+    std::vector<parts::Resource::Type> types;
+    for (const auto& g : main.partsManager.resourceGrups) types.push_back(g->resourceType);
+    return LayOutFuelIcons(types);
+}
+
 }  // namespace
 
 FuelIconLayout LayOutFuelIcons(const std::vector<parts::Resource::Type>& groupTypes) {
     using Type = parts::Resource::Type;
     FuelIconLayout layout;
     std::vector<std::size_t> listed;
-    for (Type wanted : {Type::Fuel, Type::Power})
+    for (Type wanted : {Type::Fuel, Type::SolidFuel, Type::Power})
         for (std::size_t i = 0; i < groupTypes.size(); ++i)
             if (groupTypes[i] == wanted) listed.push_back(i);
     float a = 0.08f;
     for (std::size_t j = 0; j < listed.size(); ++j) {
         const Type type = groupTypes[listed[j]];
-        if (j > 0 && type == Type::Power && groupTypes[listed[j - 1]] == Type::Fuel) a += 0.24f;
+        // Room for the label of the kind before.
+        if (j > 0 && type != groupTypes[listed[j - 1]]) a += 0.24f;
         const float y = float(j) * 0.32f + a;
-        if (type == Type::Fuel) {
-            layout.fuelLabelShown = true;
-            layout.fuelLabelY = y + 0.28f;
-        } else {
-            layout.powerLabelShown = true;
-            layout.powerLabelY = y + 0.28f;
+        switch (type) {
+            case Type::Fuel:
+                layout.fuelLabelShown = true;
+                layout.fuelLabelY = y + 0.28f;
+                break;
+            case Type::SolidFuel:
+                layout.solidFuelLabelShown = true;
+                layout.solidFuelLabelY = y + 0.28f;
+                break;
+            case Type::Power:
+                layout.powerLabelShown = true;
+                layout.powerLabelY = y + 0.28f;
+                break;
         }
         layout.icons.push_back({listed[j], type, y});
     }
@@ -234,6 +265,37 @@ void UpdateFlightButtons(FlightInput& input, const Controller& controller, Vec2 
         input.SetHolderActive(kRcsHolder, controller.view.rcsOn);
 }
 
+PixelRect FuelColumnRect(const Controller& c, float uiScale) {
+    const parts::Vessel* main = c.State().mainVessel;
+    if (!main || c.recoveryPanel.shown) return {};
+    const FuelIconLayout layout = MainVesselFuelLayout(*main);
+    if (layout.icons.empty()) return {};
+    const FuelColumn column(uiScale);
+    const float topLabel =
+        std::max({layout.fuelLabelY, layout.solidFuelLabelY, layout.powerLabelY});
+    // A label's line is a little taller than its text size.
+    const float top = column.LabelBottom(topLabel) + column.labelSize * 1.3f;
+    return {{column.base.x, column.base.y + layout.icons.front().y * column.unit},
+            {column.Right(), top}};
+}
+
+std::vector<PixelRect> FlightControlRects(const FlightInput& input, Vec2 screen) {
+    std::vector<PixelRect> rects;
+    const auto& hidden = input.HiddenHolders();
+    for (const auto& group : input.uIColliders)
+        for (const Box& b : group.colliders) {
+            if (!b.active || !(b.holder.empty() || b.holder == kRcsHolder)) continue;
+            if (!b.holder.empty() &&
+                std::find(hidden.begin(), hidden.end(), b.holder) != hidden.end())
+                continue;
+            Vec2 min, size;
+            InputController::ColliderRect(b, screen, input.uiScale, min, size);
+            if (min.y >= screen.y || min.y + size.y <= 0) continue;  // parked out of view
+            rects.push_back({min, min + size});
+        }
+    return rects;
+}
+
 namespace {
 
 void DrawButtons(render::DrawList& list, const FlightInput& input, const Controller& c, Vec2 screen,
@@ -316,32 +378,41 @@ void DrawThrottle(render::DrawList& list, const FlightInput& input, const Contro
         }
 }
 
+// "100%" only when full: the level is truncated, as the readout's figures are.
+std::string LevelText(double fraction) {
+    const double p = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0);
+    return std::to_string(int(std::floor(p * 100 + 1e-9))) + "%";
+}
+
 void DrawFuel(render::DrawList& list, const FlightInput& input, const Controller& c) {
     const parts::Vessel* main = c.State().mainVessel;
     if (!main) return;
-    std::vector<parts::Resource::Type> types;
-    for (const auto& g : main->partsManager.resourceGrups) types.push_back(g->resourceType);
-    const FuelIconLayout layout = LayOutFuelIcons(types);
-    const float unit = kIconUnit * input.uiScale;
-    const Vec2 base{125 * input.uiScale, 120 * input.uiScale};
-    const Vec2 barSize{unit * 1.1f, unit * 0.2f};
+    using Type = parts::Resource::Type;
+    const FuelIconLayout layout = MainVesselFuelLayout(*main);
+    const FuelColumn column(input.uiScale);
+    const Color ink{0.95f, 0.97f, 1, 1};
     for (const auto& icon : layout.icons) {
         const auto& group = *main->partsManager.resourceGrups[icon.group];
-        const Vec2 at{base.x, base.y + icon.y * unit};
+        const Vec2 at{column.base.x, column.base.y + icon.y * column.unit};
+        const Vec2 barSize = column.barSize;
         AddRect(list, at, barSize, Color{0.08f, 0.1f, 0.16f, 0.6f});
         const float p = float(std::clamp(group.resourcePercent, 0.0, 1.0));
-        const Color fill = icon.type == parts::Resource::Type::Power ? Color{0.4f, 0.75f, 1, 0.9f}
-                                                                     : Color{1, 0.7f, 0.25f, 0.9f};
+        const Color fill = icon.type == Type::Power       ? Color{0.4f, 0.75f, 1, 0.9f}
+                           : icon.type == Type::SolidFuel ? Color{0.95f, 0.45f, 0.3f, 0.9f}
+                                                          : Color{1, 0.7f, 0.25f, 0.9f};
         AddRect(list, at, {barSize.x * p, barSize.y}, fill, 1);
         AddOutline(list, at, barSize, Color{0.85f, 0.9f, 1, 0.7f}, 1.5f * input.uiScale, 2);
+        AddText(list, LevelText(group.resourcePercent), {column.Right(), at.y + barSize.y / 2},
+                column.numberSize, render::Text::Align::Right, render::Text::VAlign::Middle, ink);
     }
-    const Color ink{0.95f, 0.97f, 1, 1};
-    if (layout.fuelLabelShown)
-        AddText(list, Caption("hud.fuel"), {base.x, base.y + (layout.fuelLabelY - 0.06f) * unit},
-                24 * input.uiScale, render::Text::Align::Left, render::Text::VAlign::Bottom, ink);
-    if (layout.powerLabelShown)
-        AddText(list, Caption("hud.power"), {base.x, base.y + (layout.powerLabelY - 0.06f) * unit},
-                24 * input.uiScale, render::Text::Align::Left, render::Text::VAlign::Bottom, ink);
+    auto label = [&](bool shown, float y, const char* key) {
+        if (!shown) return;
+        AddText(list, Caption(key), {column.base.x, column.LabelBottom(y)}, column.labelSize,
+                render::Text::Align::Left, render::Text::VAlign::Bottom, ink);
+    };
+    label(layout.fuelLabelShown, layout.fuelLabelY, "hud.fuel");
+    label(layout.solidFuelLabelShown, layout.solidFuelLabelY, "hud.solidFuel");
+    label(layout.powerLabelShown, layout.powerLabelY, "hud.power");
 }
 
 void DrawVelocityArrow(render::DrawList& list, const Controller& c, Vec2 screen, float scale) {
@@ -419,9 +490,9 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     if (c.paused && !(Ref::warning && Ref::warning->Visible()) &&
         !(SaveMenu::main && SaveMenu::main->Open()))
         DrawPausedLabel(list, input, screen);
-    // The faster button's colour says whether warp may start.
+    // The faster button's mark says warp may not start; it stays inside the button.
     if (!c.view.warpAllowed)
-        AddText(list, "×", {175 * scale + 40 * scale, screen.y - 30 * scale}, 22 * scale,
+        AddText(list, "×", {175 * scale + 40 * scale, screen.y - 34 * scale}, 22 * scale,
                 render::Text::Align::Center, render::Text::VAlign::Middle, Color{1, 0.4f, 0.35f, 1},
                 8);
 }

@@ -9,6 +9,7 @@
 
 #include "parts/resource.h"
 #include "platform/render/draw_list.h"
+#include "scenes/flight_scene/craft_framing.h"
 #include "ui/input_controller.h"
 
 namespace apo::game {
@@ -19,8 +20,9 @@ namespace apo::game::flight {
 
 class FlightInput;
 
-// The gauge column of the main vessel: fuel groups first, then power groups, each with the
-// y of its icon; labels above the last icon of their kind. Icon units (0.32 per icon).
+// The gauge column of the main vessel: fuel groups first, then solid fuel (boosters), then
+// power, each with the y of its icon; a label above the last icon of each kind, with a gap
+// before each new kind for it. Icon units (0.32 per icon).
 struct FuelIconLayout {
     struct Icon {
         std::size_t group = 0;  // index into the vessel's resource groups
@@ -30,6 +32,8 @@ struct FuelIconLayout {
     std::vector<Icon> icons;
     bool fuelLabelShown = false;
     float fuelLabelY = 0;
+    bool solidFuelLabelShown = false;
+    float solidFuelLabelY = 0;
     bool powerLabelShown = false;
     float powerLabelY = 0;
 };
@@ -49,6 +53,16 @@ VesselButtonsLayout LayOutVesselButtons(bool switchWanted, bool recoverPossible,
 void AddFlightButtons(FlightInput& input, Controller& controller);
 // Shows the RCS pad and the menu as the state asks; keeps the router's screen and scale.
 void UpdateFlightButtons(FlightInput& input, const Controller& controller, Vec2 screen);
+
+// The gauge column on the screen (pixels; empty without a main vessel or while the recovery
+// summary hides it), for keeping other panels clear of it.
+PixelRect FuelColumnRect(const Controller& controller, float uiScale);
+
+// The screen rectangles of the controls that stay up while flying (the top row, the turn and
+// throttle controls, the RCS pad while it shows, the context column), for framing the craft
+// clear of them. The open menu's entries, the recovery panel and the keyboard are left out:
+// they come and go over a held flight.
+std::vector<PixelRect> FlightControlRects(const FlightInput& input, Vec2 screen);
 
 void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Controller& controller,
                    Vec2 screen, double now);

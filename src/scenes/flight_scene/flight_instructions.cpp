@@ -14,6 +14,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
 #include "scenes/flight_scene/controller.h"
+#include "scenes/flight_scene/flight_hud.h"
 #include "scenes/flight_scene/flight_input.h"
 #include "ui/msg_controller.h"
 #include "ui/save_menu.h"
@@ -105,7 +106,10 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
         Callout p;
         // Portrait: on the right, between the context buttons and the turn arrows. Landscape:
         // in the free middle of the left half (the context buttons sit lower on the right).
-        p.anchor = landscape ? Vec2{320 * s, 290 * s} : Vec2{screen.x - 20 * s, screen.y * 0.5f};
+        // In landscape it starts above where a two-line message would come up.
+        const float aboveMessage = linePlaced ? lineY + 2 * messageHalf + 12 * s : 0.0f;
+        p.anchor = landscape ? Vec2{320 * s, std::max(290 * s, aboveMessage)}
+                             : Vec2{screen.x - 20 * s, screen.y * 0.5f};
         p.pivot = landscape ? Vec2{0, 0} : Vec2{1, 0.5f};
         p.width = 250 * s;
         p.hasTarget = LowestEngineSpot(c, p.targetMin);
@@ -146,11 +150,23 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
             InputController::ColliderRect(b, screen, s, min, size);
             if (min.y < screen.y && min.y + size.y > 0) controls.push_back({min, size});
         }
-    // The message line's band counts as a control: a message may come up at any moment.
+    // The gauge column grows with the craft's tanks, the readout with its figures.
+    if (const PixelRect g = FuelColumnRect(c, s); g.max.x > g.min.x)
+        controls.push_back({g.min, g.max - g.min});
+    {
+        const auto lines =
+            float(std::count(c.view.readout.begin(), c.view.readout.end(), '\n') + 1);
+        const float left = screen.x / 2 + 85 * s;
+        const float height = lines * 36 * s;
+        controls.push_back(
+            {{left, screen.y - 20 * s - height}, {screen.x - 20 * s - left, height}});
+    }
+    // The message line's band counts as a control: a message may come up at any moment, and a
+    // long one takes two lines about the same middle.
     if (linePlaced) {
         const float w = line->lineWidth >= 0 ? line->lineWidth : screen.x;
         const float x = line->lineX >= 0 ? line->lineX : screen.x / 2;
-        controls.push_back({{x - w / 2, lineY - messageHalf}, {w, 2 * messageHalf}});
+        controls.push_back({{x - w / 2, lineY - 2 * messageHalf}, {w, 4 * messageHalf}});
     }
     auto meet = [](Vec2 aMin, Vec2 aSize, Vec2 bMin, Vec2 bSize) {
         return aMin.x < bMin.x + bSize.x && bMin.x < aMin.x + aSize.x &&

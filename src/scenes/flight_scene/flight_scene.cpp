@@ -62,6 +62,8 @@ class FlightView : public engine::Behaviour {
         if (auto* in = GetServices().Get<input::Input>()) input_->Frame(*in, Time().time);
         // The flight menu and the save and load menus hold the flight while they are open.
         controller_->paused = input_->menu.Open() || (SaveMenu::main && SaveMenu::main->Open());
+        controller_->controlRects = flight::FlightControlRects(*input_, screen);
+        controller_->controlMargin = 16 * input_->uiScale;
         controller_->FrameEnd();
         auto* list = GetServices().Get<render::DrawList>();
         if (!list) return;

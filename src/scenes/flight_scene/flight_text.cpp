@@ -58,11 +58,20 @@ std::string SpeedText(double velocity) {
     return text;
 }
 
+std::string PitchText(double degreesFromVertical) {
+    if (!std::isfinite(degreesFromVertical)) return "0";
+    const double d = std::remainder(degreesFromVertical, 360.0);  // -180..180
+    long long whole = std::llround(d);
+    if (whole == -180) whole = 180;
+    return std::to_string(whole);
+}
+
 std::string ReadoutText(const Readout& r) {
     const texts::MessageTable& t = game::Texts();
     std::string text = t.Format(r.terrainHeight ? "readout.heightTerrain" : "readout.height",
                                 {RoundUI(std::max(0.0, r.height))});
     text += t.Format("readout.speed", {SpeedText(r.velocity)});
+    if (r.pitchKnown) text += t.Format("readout.pitch", {PitchText(r.pitch)});
     if (r.orbitInfo) {
         const double apo = r.orbit[0], peri = r.orbit[1], ecc = r.orbit[2];
         if (!r.orbitKnown) {

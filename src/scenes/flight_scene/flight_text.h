@@ -16,10 +16,17 @@ std::string RoundUI(double value);
 // 5 -> "5.0", 0.34 -> "0.3", 150.7 -> "150".
 std::string SpeedText(double velocity);
 
+// Whole degrees, rounded, in -180..180 ("0" for straight up, never "-0"; "0" for NaN).
+std::string PitchText(double degreesFromVertical);
+
 struct Readout {
     double velocity = 0;
     double height = 0;
     bool terrainHeight = false;
+    // The craft's nose from the local vertical (degrees, positive leaning clockwise, to the
+    // right of the screen in the near view); not shown while unknown (on rails).
+    bool pitchKnown = false;
+    double pitch = 0;
     bool orbitInfo = false;
     // Apoapsis and periapsis height above the surface (apoapsis +inf for an open orbit) and
     // eccentricity.

@@ -175,8 +175,8 @@ TEST_F(FlightInstructions, TheFasterButtonPutsTheTimeWarpOverlayAwayEvenWhenRefu
 
 // The overlays that come up together, in both languages, portrait and landscape (on a portrait
 // screen all five at once): the panels stay on the screen and clear of the controls, the fuel
-// gauges, the readout (five lines, with the orbit figures), the message line and each other;
-// every line fits its panel and each arrow starts on its panel's edge.
+// gauges, the readout (five lines, with the orbit figures), the message line where the HUD puts
+// it and each other; every line fits its panel and each arrow starts on its panel's edge.
 TEST_F(FlightInstructions, PanelsKeepClearOfEverythingElse) {
     const std::vector<Instruction> launch{Instruction::Parts, Instruction::ToggleThrottle,
                                           Instruction::SlideThrottle};
@@ -234,11 +234,20 @@ TEST_F(FlightInstructions, PanelsKeepClearOfEverythingElse) {
         others.push_back({{readoutLeft, c.screen.y - 20 * s - 5 * 36 * s},
                           {c.screen.x - 20 * s - readoutLeft, 5 * 36 * s},
                           "readout"});
-        // Two lines of the message line at its size.
+        // Two lines of the message line at its size, across the width the HUD gives it where it
+        // places it (under the top row and the readout).
         const float message = std::clamp(c.screen.x / 22, 26.0f, 44.0f) * 1.2f;
+        ASSERT_NE(MsgController::main, nullptr);
+        const MsgController& line = *MsgController::main;
+        ASSERT_GE(line.lineY, 0);
+        others.push_back({{line.lineX - line.lineWidth / 2, line.lineY - message},
+                          {line.lineWidth, 2 * message},
+                          "message line"});
+        // The orbiter's two tanks and two boosters: fuel bars at 0.08 and 0.40 units, its label
+        // at 0.68, booster bars at 0.96 and 1.28, their label at 1.56 (150 pixels a unit, from
+        // 120 up; a label's line 1.3 times its 24-pixel text).
         others.push_back(
-            {{0, c.screen.y * 0.78f - message}, {c.screen.x, 2 * message}, "message line"});
-        others.push_back({{125 * s, 120 * s}, {165 * s, 216 * s}, "fuel gauges"});
+            {{125 * s, 120 * s}, {165 * s, (1.50f * 150 + 24 * 1.3f) * s}, "fuel gauges"});
 
         std::vector<Box> panels;
         for (const auto& p : placed) {
@@ -250,7 +259,10 @@ TEST_F(FlightInstructions, PanelsKeepClearOfEverythingElse) {
             EXPECT_LE(panel.min.x + panel.size.x, c.screen.x) << where;
             EXPECT_LE(panel.min.y + panel.size.y, c.screen.y) << where;
             for (const Box& o : others)
-                EXPECT_FALSE(Meet(panel, o)) << where << " meets " << o.what;
+                EXPECT_FALSE(Meet(panel, o))
+                    << where << " meets " << o.what << " panel " << panel.min.x << ","
+                    << panel.min.y << " " << panel.size.x << "x" << panel.size.y << " other "
+                    << o.min.x << "," << o.min.y << " " << o.size.x << "x" << o.size.y;
             for (const Box& o : panels)
                 EXPECT_FALSE(Meet(panel, o)) << where << " meets " << o.what;
             panels.push_back(panel);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/flight_hud.h"
@@ -12,21 +13,44 @@ namespace {
 
 using Type = parts::Resource::Type;
 
-TEST(FlightLayout, FuelIconsStackFuelThenPower) {
-    // Given out of order: the column still lists fuel first.
-    const auto layout = LayOutFuelIcons({Type::Power, Type::Fuel, Type::SolidFuel, Type::Fuel});
-    ASSERT_EQ(layout.icons.size(), 3u);
-    EXPECT_EQ(layout.icons[0].group, 1u);
-    EXPECT_EQ(layout.icons[1].group, 3u);
-    EXPECT_EQ(layout.icons[2].group, 0u);
-    EXPECT_NEAR(layout.icons[0].y, 0.08f, 1e-6);
-    EXPECT_NEAR(layout.icons[1].y, 0.40f, 1e-6);
-    EXPECT_NEAR(layout.icons[2].y, 0.96f, 1e-6);
-    EXPECT_TRUE(layout.fuelLabelShown);
-    EXPECT_NEAR(layout.fuelLabelY, 0.68f, 1e-6);
-    EXPECT_TRUE(layout.powerLabelShown);
-    EXPECT_NEAR(layout.powerLabelY, 1.24f, 1e-6);
-    EXPECT_TRUE(LayOutFuelIcons({}).icons.empty());
+TEST(FlightLayout, FuelIconsStackFuelThenSolidFuelThenPower) {
+    // Groups given out of order: the column lists fuel, then solid fuel (boosters), then power,
+    // with a label's gap before each new kind and each label above the last icon of its kind.
+    struct Case {
+        std::vector<Type> groups;
+        std::vector<std::size_t> order;
+        std::vector<float> y;
+        float fuelLabel, solidLabel, powerLabel;  // below 0: not shown
+    };
+    const Case cases[] = {
+        // Two fuel groups and one power group: 0.08, 0.40, 0.96; labels at 0.68 and 1.24.
+        {{Type::Power, Type::Fuel, Type::Fuel}, {1, 2, 0}, {0.08f, 0.40f, 0.96f}, 0.68f, -1, 1.24f},
+        {{Type::Power, Type::Fuel, Type::SolidFuel, Type::Fuel},
+         {1, 3, 2, 0},
+         {0.08f, 0.40f, 0.96f, 1.52f},
+         0.68f,
+         1.24f,
+         1.80f},
+        // Boosters alone start the column; two of them share one label.
+        {{Type::SolidFuel, Type::SolidFuel}, {0, 1}, {0.08f, 0.40f}, -1, 0.68f, -1},
+        {{Type::SolidFuel, Type::Power}, {0, 1}, {0.08f, 0.64f}, -1, 0.36f, 0.92f},
+        {{}, {}, {}, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const auto layout = LayOutFuelIcons(c.groups);
+        ASSERT_EQ(layout.icons.size(), c.order.size());
+        for (std::size_t i = 0; i < c.order.size(); ++i) {
+            EXPECT_EQ(layout.icons[i].group, c.order[i]) << i;
+            EXPECT_EQ(layout.icons[i].type, c.groups[c.order[i]]) << i;
+            EXPECT_NEAR(layout.icons[i].y, c.y[i], 1e-6) << i;
+        }
+        EXPECT_EQ(layout.fuelLabelShown, c.fuelLabel >= 0);
+        if (c.fuelLabel >= 0) EXPECT_NEAR(layout.fuelLabelY, c.fuelLabel, 1e-6);
+        EXPECT_EQ(layout.solidFuelLabelShown, c.solidLabel >= 0);
+        if (c.solidLabel >= 0) EXPECT_NEAR(layout.solidFuelLabelY, c.solidLabel, 1e-6);
+        EXPECT_EQ(layout.powerLabelShown, c.powerLabel >= 0);
+        if (c.powerLabel >= 0) EXPECT_NEAR(layout.powerLabelY, c.powerLabel, 1e-6);
+    }
 }
 
 TEST(FlightLayout, ContextColumn) {

@@ -315,7 +315,8 @@ TEST_F(FlightLooks, ThrustShakesOnlyTheNearViewWithinItsBound) {
         const float t = controller->MainFlight()->lastStep.thrust;
         bound = std::max(bound, 2 * t * 1.5e-05f);
         const Vec3 p = controller->GetCamera().position;
-        const Vec2 steady = controller->cameraPositionGame + controller->viewPositons;
+        const Vec2 steady =
+            controller->cameraPositionGame + controller->framingShift + controller->viewPositons;
         const float off = (Vec2{p.x, p.y} - steady).Length();
         biggest = std::max(biggest, off);
         shaken += off > 0;

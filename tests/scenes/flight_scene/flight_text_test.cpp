@@ -67,6 +67,46 @@ TEST(FlightText, ReadoutNamesTheHeightKindAndOrbitFigures) {
               "高度: 57.8m\n 速度 : 5.0m/s\n 远重心点: 0.0m\n 近重心点: 38.2km\n 离心率: 1.23");
 }
 
+TEST(FlightText, PitchIsWholeDegreesFromTheVertical) {
+    struct Case {
+        double degrees;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {-0.4, "0"},
+        {0.5, "1"},
+        {44.6, "45"},
+        {-30.2, "-30"},
+        {90, "90"},
+        {179.6, "180"},
+        {-179.6, "180"},
+        {-180, "180"},
+        {270, "-90"},
+        {-450, "-90"},
+        {720.4, "0"},
+        {std::nan(""), "0"},
+        {std::numeric_limits<double>::infinity(), "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PitchText(c.degrees), c.text) << c.degrees;
+}
+
+TEST(FlightText, ThePitchLineFollowsTheSpeedWhenKnown) {
+    Readout r;
+    r.height = 12345;
+    r.velocity = 5;
+    r.pitchKnown = true;
+    r.pitch = 12.4;
+    EXPECT_EQ(ReadoutText(r), "高度: 12.3km\n 速度 : 5.0m/s\n 俯仰角: 12°");
+    r.orbitInfo = true;
+    r.orbit = {70000, 38201, 0.5};
+    EXPECT_EQ(ReadoutText(r),
+              "高度: 12.3km\n 速度 : 5.0m/s\n 俯仰角: 12°\n 远重心点: 70.0km\n 近重心点: "
+              "38.2km\n 离心率: 0.50");
+    r.pitchKnown = false;
+    EXPECT_EQ(ReadoutText(r).find("俯仰角"), std::string::npos);
+}
+
 TEST(FlightText, WarpMessagesNameTheBodysOwnLimit) {
     EXPECT_EQ(WarpRateText(5), "5x 时间加速");
     EXPECT_EQ(WarpRateText(1), "1x 时间加速");

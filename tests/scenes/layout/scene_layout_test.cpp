@@ -160,6 +160,27 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         return false;
     }
     Controller* Flight() { return FindFlightController(*engine_); }
+    // The message line's text stands on a panel of its own, drawn before it and holding it
+    // (its shadow, drawn just before it, is left out).
+    void ExpectBackedText(const std::string& message) {
+        using Kind = render::DrawnBoxes::Item::Kind;
+        const auto& items = boxes_.items;
+        // Wrapping turns spaces into line breaks, or breaks between Chinese characters.
+        auto words = [](std::string t) {
+            std::erase_if(t, [](char ch) { return ch == '\n' || ch == ' ' || ch == '\r'; });
+            return t;
+        };
+        std::size_t text = items.size();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].kind == Kind::Text && words(items[i].text) == words(message)) text = i;
+        ASSERT_LT(text, items.size()) << Tag() << ": \"" << message << "\" was not drawn";
+        bool backed = false;
+        for (std::size_t j = 0; j < text && !backed; ++j)
+            backed = items[j].kind == Kind::Panel && items[j].alpha >= 0.5f && !items[j].world &&
+                     items[j].box.Contains(items[text].box, render::kLayoutSlack) &&
+                     items[j].box.Area() < items[text].box.Area() * 3;
+        EXPECT_TRUE(backed) << Tag() << ": \"" << message << "\" has no panel of its own";
+    }
     static constexpr std::size_t kWorstShown = 40;
     void Report() {
         EXPECT_GE(looked_, 1);
@@ -277,6 +298,15 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         ASSERT_TRUE(engine_->LoadNow("Game"));
         Frames(30);
         Look("flight on the pad");
+        // The message line over the craft, on its backing panel; a short and a long message.
+        for (const char* key : {"stage.separatedBurning", "flight.tutorialAsk"}) {
+            const std::string text(Texts().Get(key));
+            MsgController::ShowMsg(text);
+            Frames(2);
+            Look(std::string("flight message ") + key);
+            ExpectBackedText(text);
+        }
+        MsgController::main->Show("", 0);
         ASSERT_TRUE(Tap("Menu Button"));
         Frames(20);
         Look("flight menu");
@@ -324,6 +354,8 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         c->MainFlight()->GetVessel().Body()->SetLinearVelocity(
             {float(std::sqrt(earth.mass / r)), 0});
         Frames(10);
+        // In real time the pitch joins the orbit figures and the cheats' lines.
+        Look("orbit readout in real time");
         for (int i = 0; i < 4; ++i) {
             c->AccelerateTime();
             Frames(2);
