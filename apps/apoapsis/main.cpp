@@ -125,7 +125,8 @@ int Run(const apoapsis::CommandLine& cl, const std::string& design) {
 
     std::unique_ptr<engine::Clock> clock;
     if (cl.headless)
-        clock = std::make_unique<engine::VirtualClock>();
+        clock = std::make_unique<engine::VirtualClock>(engine::VirtualClock::kFrameTime,
+                                                       /*paced=*/cl.soundDevice);
     else
         clock = std::make_unique<engine::RealClock>();
     engine::Engine engine(std::move(clock));

@@ -196,7 +196,9 @@ TEST_F(Sound, TheWaveDriverHearsTheEngineThroughTheSoundDevice) {
     bool silentAfter = false;
     for (size_t i = loud; i < windows.size(); ++i)
         silentAfter = silentAfter || windows[i] < kSilence;
-    EXPECT_TRUE(silentAfter) << "cut-off falls silent";
+    std::string levels;
+    for (double w : windows) levels += " " + std::to_string(static_cast<int>(w));
+    EXPECT_TRUE(silentAfter) << "cut-off falls silent; quarter-second levels:" << levels;
 }
 
 }  // namespace
