@@ -214,16 +214,24 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         Frames(10);
     }
 
-    void BuildScenes() {
+    // The Build scene with the stock orbiter on it; view stays null when it cannot be opened.
+    void OpenBuildWithOrbiter(design::BuildSceneView** view) {
         ASSERT_TRUE(engine_->LoadNow("Build"));
         Frames(2);
-        auto* view =
+        auto* found =
             engine_->CurrentScene()->FindNode("Build")->GetComponent<design::BuildSceneView>();
-        ASSERT_NE(view, nullptr);
+        ASSERT_NE(found, nullptr);
         std::string error;
-        ASSERT_TRUE(view->GetBuild()->LoadSaveText(
+        ASSERT_TRUE(found->GetBuild()->LoadSaveText(
             ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json"), &error))
             << error;
+        *view = found;
+    }
+
+    void BuildScenes() {
+        design::BuildSceneView* view = nullptr;
+        OpenBuildWithOrbiter(&view);
+        ASSERT_NE(view, nullptr);
         Frames(2);
         Look("build with picker");
         // A part taken off the picker and held over it: its description panel shows.
@@ -256,15 +264,9 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
     // description: they keep clear of each other. Last, so the frames before are as they were.
     void BuildMessageScenes() {
         saving::SaveSetting(saving::SettingKey::seenBuildInstructions, false);
-        ASSERT_TRUE(engine_->LoadNow("Build"));
-        Frames(2);
-        auto* view =
-            engine_->CurrentScene()->FindNode("Build")->GetComponent<design::BuildSceneView>();
+        design::BuildSceneView* view = nullptr;
+        OpenBuildWithOrbiter(&view);
         ASSERT_NE(view, nullptr);
-        std::string error;
-        ASSERT_TRUE(view->GetBuild()->LoadSaveText(
-            ReadText(std::string(APOAPSIS_CONTENT_DIR) + "/designs/orbiter.json"), &error))
-            << error;
         const design::Build& b = *view->GetBuild();
         EXPECT_TRUE(b.dragAndDropInstruction.visible);
         const std::string saved(Texts().Get("build.designSaved"));
