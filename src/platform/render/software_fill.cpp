@@ -35,12 +35,8 @@ Wide FloorDiv(Wide n, Wide d) {
     return q;
 }
 
-Wide CeilDiv(Wide n, Wide d) {
-    return -FloorDiv(-n, d);
-}
-
-// A quotient that moves by a fixed step per pixel, kept exact without dividing at every pixel:
-// floor(n / d) for n = start + k * step, d > 0, n >= 0 on the span.
+// floor(n / d) for n = start + k * step (k = 0, 1, 2 ...), d > 0, kept exact without dividing at
+// every step: the quotient and a remainder in [0, d) move by fixed amounts.
 struct SteppedQuotient {
     Wide q = 0, r = 0, dq = 0, dr = 0, d = 1;
     SteppedQuotient(Wide start, Wide step, Wide divisor) : d(divisor) {
