@@ -429,7 +429,8 @@ void Renderer::Impl::DrawText(const Text& t) {
                     // A pre-coloured glyph needs only the alpha; a white one the whole colour.
                     const SDL_Color mod =
                         g->tint == rgb ? SDL_Color{255, 255, 255, color.a} : color;
-                    batch.Rect(g->page, &g->rect, anchor + corner[0], anchor + corner[2], mod);
+                    batch.Image(g->page, g->pagePixels, g->pagePitch, g->pagePitch, g->pagePitch,
+                                g->rect, anchor + corner[0], anchor + corner[2], mod);
                 } else {
                     GeometryBatch::Point p[4];
                     for (int i = 0; i < 4; ++i)

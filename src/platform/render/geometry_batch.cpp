@@ -39,6 +39,10 @@ void GeometryBatch::Begin(SDL_Renderer* renderer, float width, float height, boo
     renderer_ = renderer;
     fastFills_ = fastFills;
     direct_ = fastFills && software::Writable(direct) ? direct : nullptr;
+    if (direct_ != nullptr && direct_->format->format != checkedFormat_) {
+        checkedFormat_ = direct_->format->format;
+        imagesMatch_ = software::ImagesBlendAsSdlDoes(direct_);
+    }
     width_ = width;
     height_ = height;
     // The software rasteriser walks (and clears a buffer of) a triangle's whole bounding box, so
@@ -153,6 +157,36 @@ void GeometryBatch::Rect(SDL_Texture* texture, const SDL_Rect* src, engine::Vec2
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
     }
+    ++triangles_;
+}
+
+void GeometryBatch::Image(SDL_Texture* texture, const Uint32* pixels, int pitch, int width,
+                          int height, const SDL_Rect& src, engine::Vec2 lo, engine::Vec2 hi,
+                          SDL_Color color) {
+    const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+    if (direct_ == nullptr || !imagesMatch_ || pixels == nullptr || !plain) {
+        Rect(texture, &src, lo, hi, color);
+        return;
+    }
+    if (!(hi.x >= 0 && lo.x <= width_ && hi.y >= 0 && lo.y <= height_)) return;
+    // As SDL_RenderCopyF and the software renderer take it: the source cut to the texture, the
+    // destination dropped when it misses the output, its corner and size truncated; a scaled
+    // copy goes to SDL.
+    SDL_Rect from;
+    const SDL_Rect whole{0, 0, width, height};
+    if (!SDL_IntersectRect(&src, &whole, &from)) return;
+    const SDL_FRect dst{lo.x, height_ - hi.y, hi.x - lo.x, hi.y - lo.y};
+    const SDL_FRect output{0, 0, width_, height_};
+    if (!SDL_HasIntersectionF(&dst, &output)) return;
+    const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                      static_cast<int>(dst.h)};
+    if (at.w != from.w || at.h != from.h) {
+        Rect(texture, &src, lo, hi, color);
+        return;
+    }
+    Flush();
+    Settle();
+    software::BlendImage(direct_, pixels, pitch, width, height, from, at);
     ++triangles_;
 }
 

@@ -48,6 +48,11 @@ class GeometryBatch {
     // faster than its triangle rasteriser; order with the triangles is kept.
     void Rect(SDL_Texture* texture, const SDL_Rect* src, engine::Vec2 lo, engine::Vec2 hi,
               SDL_Color color);
+    // Rect for part of a texture whose pixels are also at hand (ARGB rows of `pitch` texels, the
+    // texture's width and height): an untinted, unscaled copy is blended straight into the
+    // direct surface, where this machine's SDL blends the same way.
+    void Image(SDL_Texture* texture, const Uint32* pixels, int pitch, int width, int height,
+               const SDL_Rect& src, engine::Vec2 lo, engine::Vec2 hi, SDL_Color color);
     // An upright rectangle whose colour changes only along one axis (along y when vertical), from
     // colour `from` at lo to `to` at hi: drawn as strips of one colour each, one fill per run of
     // equal colour, at the colour of the strip's pixel centres. Far cheaper than the rasteriser's
@@ -68,6 +73,9 @@ class GeometryBatch {
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* direct_ = nullptr;
+    // Whether images blend into the direct surface as SDL blends them, for its pixel format.
+    Uint32 checkedFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    bool imagesMatch_ = false;
     std::vector<Uint32> row_;
     SDL_Texture* texture_ = nullptr;
     bool opaque_ = false;  // the current run is untextured and fully opaque

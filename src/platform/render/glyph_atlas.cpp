@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/log/log.h"
 
@@ -111,7 +112,7 @@ GlyphAtlas::Metrics GlyphAtlas::MetricsFor(float sizePx) {
     return m;
 }
 
-bool GlyphAtlas::Place(int w, int h, SDL_Texture** page, SDL_Rect* rect) {
+bool GlyphAtlas::Place(int w, int h, Page** page, SDL_Rect* rect) {
     if (w > kPageSize || h > kPageSize || renderer_ == nullptr) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!pages_.empty()) {
@@ -123,7 +124,7 @@ bool GlyphAtlas::Place(int w, int h, SDL_Texture** page, SDL_Rect* rect) {
             }
             if (p.shelfY + h <= kPageSize) {
                 *rect = {p.shelfX, p.shelfY, w, h};
-                *page = p.texture;
+                *page = &p;
                 p.shelfX += w + 1;
                 p.shelfHeight = std::max(p.shelfHeight, h);
                 return true;
@@ -145,7 +146,10 @@ bool GlyphAtlas::Place(int w, int h, SDL_Texture** page, SDL_Rect* rect) {
         // Start the page transparent.
         std::vector<Uint32> clear(static_cast<std::size_t>(pageTexels_) * pageTexels_, 0);
         SDL_UpdateTexture(t, nullptr, clear.data(), pageTexels_ * 4);
-        pages_.push_back({t, 0, 0, 0});
+        pages_.push_back({t, 0, 0, 0, {}});
+        // The software renderer's pages are kept here too (pages are only ever added to, and
+        // a vector's buffer stays where it is when the vector of pages grows and moves it).
+        if (pageTexels_ > kPageSize) pages_.back().pixels = std::move(clear);
     }
     return false;
 }
@@ -175,12 +179,22 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(char32_t codepoint, int renderedSize, U
             SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(rendered);
             if (argb != nullptr) {
-                SDL_Texture* page = nullptr;
+                Page* page = nullptr;
                 SDL_Rect rect{};
                 if (Place(argb->w, argb->h, &page, &rect)) {
-                    SDL_UpdateTexture(page, &rect, argb->pixels, argb->pitch);
-                    g.page = page;
+                    SDL_UpdateTexture(page->texture, &rect, argb->pixels, argb->pitch);
+                    g.page = page->texture;
                     g.rect = rect;
+                    if (!page->pixels.empty()) {
+                        for (int y = 0; y < rect.h; ++y)
+                            std::memcpy(
+                                &page->pixels[static_cast<std::size_t>(rect.y + y) * pageTexels_ +
+                                              rect.x],
+                                static_cast<const Uint8*>(argb->pixels) + y * argb->pitch,
+                                static_cast<std::size_t>(rect.w) * 4);
+                        g.pagePixels = page->pixels.data();
+                        g.pagePitch = pageTexels_;
+                    }
                 }
                 SDL_FreeSurface(argb);
             }

@@ -18,6 +18,10 @@ class GlyphAtlas {
     struct Glyph {
         SDL_Texture* page = nullptr;  // none for blanks
         SDL_Rect rect{};              // in the page; the glyph's cell, top at the line's top
+        // The page's pixels (ARGB, pagePitch a row; pages are pagePitch texels square) kept for
+        // the software renderer, which can blend them itself; null otherwise.
+        const Uint32* pagePixels = nullptr;
+        int pagePitch = 0;
         float advance = 0;
         Uint32 tint = 0xFFFFFF;  // the colour baked into the glyph's pixels (0xRRGGBB)
     };
@@ -34,7 +38,8 @@ class GlyphAtlas {
     static constexpr std::size_t kMaxPages = 32;  // 4 MiB each
 
     // renderer may be null: metrics only. padPages: one spare column and row on each page for
-    // the software rasteriser (see Renderer::CreateTexture).
+    // the software rasteriser (see Renderer::CreateTexture); such pages also keep a copy of
+    // their pixels (Glyph::pagePixels).
     GlyphAtlas(SDL_Renderer* renderer, std::string fontPath, int face, bool padPages);
     ~GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
@@ -55,9 +60,10 @@ class GlyphAtlas {
     struct Page {
         SDL_Texture* texture = nullptr;
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
+        std::vector<Uint32> pixels;  // a copy of the texture's, with padded pages only
     };
     Size* SizeFor(int renderedSize);
-    bool Place(int w, int h, SDL_Texture** page, SDL_Rect* rect);
+    bool Place(int w, int h, Page** page, SDL_Rect* rect);
 
     SDL_Renderer* renderer_;
     std::string fontPath_;

@@ -409,4 +409,133 @@ void BlendRect(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color c) {
     }
 }
 
+void BlendImage(SDL_Surface* surface, const Uint32* pixels, int pitch, int width, int height,
+                SDL_Rect from, SDL_Rect at) {
+    // The source rectangle within the picture, then the destination within the clip rectangle,
+    // each cut moving the other, as SDL_UpperBlit does; the size is the source's.
+    int sx = from.x, sy = from.y, w = from.w, h = from.h;
+    if (sx < 0) {
+        w += sx;
+        at.x -= sx;
+        sx = 0;
+    }
+    w = std::min(w, width - sx);
+    if (sy < 0) {
+        h += sy;
+        at.y -= sy;
+        sy = 0;
+    }
+    h = std::min(h, height - sy);
+    SDL_Rect clip;
+    SDL_GetClipRect(surface, &clip);
+    if (const int dx = clip.x - at.x; dx > 0) {
+        w -= dx;
+        at.x += dx;
+        sx += dx;
+    }
+    if (const int dx = at.x + w - clip.x - clip.w; dx > 0) w -= dx;
+    if (const int dy = clip.y - at.y; dy > 0) {
+        h -= dy;
+        at.y += dy;
+        sy += dy;
+    }
+    if (const int dy = at.y + h - clip.y - clip.h; dy > 0) h -= dy;
+    if (w <= 0 || h <= 0) return;
+    // Per pixel, as SDL's blender for this pair of formats: clear pixels leave the picture
+    // alone, opaque ones replace it, the rest mix each channel as (s * a >> 8) + (d * (255 - a) >>
+    // 8), the alpha as (a * 255 >> 8) + (d * (255 - a) >> 8).
+    for (int y = 0; y < h; ++y) {
+        const Uint32* src = pixels + static_cast<std::ptrdiff_t>(sy + y) * pitch + sx;
+        Uint32* out =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                      static_cast<std::ptrdiff_t>(at.y + y) * surface->pitch) +
+            at.x;
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time: the same sums in sixteen-bit lanes, then the clear and opaque
+        // pixels picked out.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi32(0xFF), lowBytes = _mm_set1_epi16(0xFF);
+        const __m128i alphaLanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+        auto mixHalf = [&](__m128i sHalf, __m128i dHalf, __m128i aHalf) {
+            const __m128i sourceFactor = _mm_or_si128(aHalf, alphaLanes);
+            const __m128i keepFactor = _mm_xor_si128(aHalf, lowBytes);
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sHalf, sourceFactor), 8),
+                                 _mm_srli_epi16(_mm_mullo_epi16(dHalf, keepFactor), 8));
+        };
+        for (; x + 4 <= w; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+            const __m128i a32 = _mm_srli_epi32(s, 24);
+            const __m128i a16 = _mm_packs_epi32(a32, a32);         // a0 a1 a2 a3 a0 a1 a2 a3
+            const __m128i pairs = _mm_unpacklo_epi16(a16, a16);    // a0 a0 a1 a1 a2 a2 a3 a3
+            const __m128i aLo = _mm_unpacklo_epi32(pairs, pairs);  // a0 x4, a1 x4
+            const __m128i aHi = _mm_unpackhi_epi32(pairs, pairs);  // a2 x4, a3 x4
+            const __m128i mixed = _mm_packus_epi16(
+                mixHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), aLo),
+                mixHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), aHi));
+            const __m128i clear = _mm_cmpeq_epi32(a32, zero), opaque = _mm_cmpeq_epi32(a32, full);
+            const __m128i other = _mm_andnot_si128(_mm_or_si128(clear, opaque), mixed);
+            const __m128i result = _mm_or_si128(
+                other, _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(opaque, s)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), result);
+        }
+#endif
+        for (; x < w; ++x) {
+            const Uint32 s = src[x];
+            const Uint32 a = s >> 24;
+            if (a == 0) continue;
+            if (a == 0xFF) {
+                out[x] = s;
+                continue;
+            }
+            const Uint32 d = out[x], keep = 0xFFu - a;
+            auto mix = [&](int shift, Uint32 sourceFactor) {
+                return (((s >> shift & 0xFF) * sourceFactor >> 8) +
+                        ((d >> shift & 0xFF) * keep >> 8))
+                       << shift;
+            };
+            out[x] = mix(0, a) | mix(8, a) | mix(16, a) | mix(24, 0xFF);
+        }
+    }
+}
+
+bool ImagesBlendAsSdlDoes(const SDL_Surface* surface) {
+    if (!Blendable(surface)) return false;
+    // Every alpha over every kind of background, blended by SDL and by BlendImage.
+    constexpr int kSide = 64;
+    SDL_Surface* probe =
+        SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, surface->format->format);
+    SDL_Surface* ours =
+        SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, surface->format->format);
+    bool same = probe != nullptr && sdl != nullptr && ours != nullptr;
+    if (same) {
+        Uint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed;
+        };
+        auto* p = static_cast<Uint32*>(probe->pixels);
+        for (int i = 0; i < kSide * kSide; ++i)
+            p[i] = (static_cast<Uint32>(i % 256) << 24) | (next() >> 8);
+        auto* a = static_cast<Uint32*>(sdl->pixels);
+        auto* b = static_cast<Uint32*>(ours->pixels);
+        for (int i = 0; i < kSide * kSide; ++i) a[i] = b[i] = next();
+        SDL_SetSurfaceBlendMode(probe, SDL_BLENDMODE_BLEND);
+        SDL_Rect at{0, 0, kSide, kSide};
+        same = SDL_BlitSurface(probe, nullptr, sdl, &at) == 0;
+        BlendImage(ours, p, probe->pitch / 4, kSide, kSide, {0, 0, kSide, kSide},
+                   {0, 0, kSide, kSide});
+        // A window's picture has no alpha byte: only the colours count there.
+        const Uint32 compared = surface->format->Amask != 0 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        for (int i = 0; same && i < kSide * kSide; ++i)
+            same = (a[i] & compared) == (b[i] & compared);
+    }
+    SDL_FreeSurface(probe);
+    SDL_FreeSurface(sdl);
+    SDL_FreeSurface(ours);
+    return same;
+}
+
 }  // namespace apo::render::software

@@ -38,4 +38,15 @@ bool Blendable(const SDL_Surface* surface);
 // turns it) with colour c in blend mode SDL_BLENDMODE_BLEND, clipped like SDL_FillRect.
 void BlendRect(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color c);
 
+// The pixels of SDL_BlitSurface from an ARGB picture (pixels, pitch in pixels, size) in blend
+// mode SDL_BLENDMODE_BLEND without colour or alpha modulation, over dst's pixels at `at`
+// (rectangles clipped as SDL clips them): what SDL's software renderer does for an unscaled
+// copy of a texture. Only for a surface ImagesBlendAsSdlDoes said yes to.
+void BlendImage(SDL_Surface* surface, const Uint32* pixels, int pitch, int width, int height,
+                SDL_Rect from, SDL_Rect at);
+
+// Whether BlendImage gives SDL's very pixels over this surface's format on this machine (SDL
+// picks its blitter by the processor): checked once by blending a probe both ways.
+bool ImagesBlendAsSdlDoes(const SDL_Surface* surface);
+
 }  // namespace apo::render::software

@@ -210,6 +210,77 @@ TEST(SoftwareFill, BlendsRectanglesAsSdlDoes) {
     }
 }
 
+// Glyph-like pictures (every alpha) copied unscaled through SDL's software renderer and by
+// BlendImage, at places inside, across and outside the edges.
+TEST(SoftwareFill, BlendsImagesAsSdlsRendererDoes) {
+    for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+        Surface sdl(format), ours(format);
+        // On x86-64 SDL blends by its MMX rule, which BlendImage follows; elsewhere it may pick
+        // another, and the renderer then leaves the copies to SDL.
+#if defined(__x86_64__)
+        ASSERT_TRUE(apo::render::software::ImagesBlendAsSdlDoes(ours.s));
+#else
+        if (!apo::render::software::ImagesBlendAsSdlDoes(ours.s))
+            GTEST_SKIP() << "this machine's SDL blends pictures by another rule";
+#endif
+        std::mt19937 rng(23);
+        for (Surface* s : {&sdl, &ours}) {
+            std::mt19937 same(9);
+            for (int i = 0; i < kW * kH; ++i) static_cast<Uint32*>(s->s->pixels)[i] = same();
+        }
+        constexpr int kSide = 40;
+        std::vector<Uint32> picture(kSide * kSide);
+        for (Uint32& p : picture) {
+            const Uint32 c = rng();
+            const Uint32 a = (c >> 24) % 3 == 0 ? 0 : (c >> 24) % 3 == 1 ? 255 : c >> 24;
+            p = a << 24 | (c & 0xFFFFFF);
+        }
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(sdl.s);
+        SDL_Texture* t =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+        SDL_UpdateTexture(t, nullptr, picture.data(), kSide * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        for (int i = 0; i < 200; ++i) {
+            std::uniform_int_distribution<int> corner(-8, kSide - 4), size(1, 20);
+            SDL_Rect from{corner(rng), corner(rng), size(rng), size(rng)};
+            std::uniform_real_distribution<float> x(-25, kW + 5), y(-25, kH + 5);
+            const SDL_FRect at{x(rng), y(rng), float(from.w), float(from.h)};
+            SDL_RenderCopyF(r, t, &from, &at);
+            SDL_RenderFlush(r);
+            // As the renderer takes them: the source within the picture, the place truncated.
+            SDL_Rect inside;
+            const SDL_Rect whole{0, 0, kSide, kSide};
+            if (!SDL_IntersectRect(&from, &whole, &inside)) continue;
+            const SDL_FRect output{0, 0, float(kW), float(kH)};
+            if (!SDL_HasIntersectionF(&at, &output)) continue;
+            const SDL_Rect place{int(at.x), int(at.y), int(at.w), int(at.h)};
+            if (place.w != inside.w || place.h != inside.h) {
+                // SDL scales such a copy: drawn the same way on both sides for the comparison.
+                SDL_Renderer* other = SDL_CreateSoftwareRenderer(ours.s);
+                SDL_Texture* u = SDL_CreateTexture(other, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+                SDL_UpdateTexture(u, nullptr, picture.data(), kSide * 4);
+                SDL_SetTextureBlendMode(u, SDL_BLENDMODE_BLEND);
+                SDL_RenderCopyF(other, u, &from, &at);
+                SDL_RenderFlush(other);
+                SDL_DestroyTexture(u);
+                SDL_DestroyRenderer(other);
+                continue;
+            }
+            apo::render::software::BlendImage(ours.s, picture.data(), kSide, kSide, kSide, inside,
+                                              place);
+        }
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        const Uint32 compared = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                wrong += (sdl.At(x, y) & compared) != (ours.At(x, y) & compared);
+        EXPECT_EQ(wrong, 0) << SDL_GetPixelFormatName(format);
+    }
+}
+
 TEST(SoftwareFill, RefusesSurfacesItCannotWrite) {
     SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 16, SDL_PIXELFORMAT_RGB565);
     SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 8, SDL_PIXELFORMAT_INDEX8);
