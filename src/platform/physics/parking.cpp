@@ -14,6 +14,8 @@ namespace {
 // a body or collider must have nothing in reach before it is parked.
 constexpr float kReachSlack = 1.0f;
 constexpr int kClearStepsToPark = 10;
+// Bodies of more colliders than this keep in only those in reach while near other bodies.
+constexpr std::size_t kFewColliders = 8;
 
 bool Collides(std::uint16_t categoryA, std::uint16_t maskA, std::uint16_t categoryB,
               std::uint16_t maskB) {
@@ -76,6 +78,18 @@ void World::UpdateParking(float dt) {
             nearPairs_.push_back({i, j});
         }
     }
+    // Each mover's partners in one list.
+    std::size_t next = 0;
+    for (Mover& m : movers_) {
+        m.firstPartner = next;
+        next += std::size_t(m.partners);
+        m.partners = 0;
+    }
+    nearTo_.resize(next);
+    for (const auto& [i, j] : nearPairs_) {
+        nearTo_[movers_[i].firstPartner + std::size_t(movers_[i].partners++)] = j;
+        nearTo_[movers_[j].firstPartner + std::size_t(movers_[j].partners++)] = i;
+    }
     // And against the still ground, which stays in the broad phase.
     struct Query : b2QueryCallback {
         std::uint16_t categories = 0, masks = 0;
@@ -90,6 +104,9 @@ void World::UpdateParking(float dt) {
     };
     colliderBounds_.clear();
     for (Mover& m : movers_) {
+        // A body of a few colliders near another keeps them all: leaving would save little,
+        // and its ground search would meet every body around.
+        if (m.near && m.body->fixtures_.size() <= kFewColliders) m.allIn = true;
         if (!m.allIn) {
             Query query;
             query.categories = m.body->categories_;
@@ -158,19 +175,13 @@ void World::UpdateParking(float dt) {
 void World::ParkOutOfReach(std::size_t index, float dt, float fastest) {
     const Mover& a = movers_[index];
     Body& body = *a.body;
-    // The bodies in reach, each with the distance from its bounds within which a collider of
-    // this body could be touched in the step.
-    struct Partner {
-        const Mover* mover;
-        float reach;
-    };
-    std::vector<Partner> partners;
-    for (const auto& [i, j] : nearPairs_) {
-        if (i != index && j != index) continue;
-        const Mover& b = movers_[i == index ? j : i];
+    // The bodies in reach, and how near to each a collider of this body may come in the step.
+    partners_.clear();
+    for (int k = 0; k < a.partners; ++k) {
+        const Mover& b = movers_[nearTo_[a.firstPartner + std::size_t(k)]];
         const bool shoved = a.partners > 1 || b.partners > 1 || a.allIn || b.allIn;
         const float travel = ((a.velocity - b.velocity).Length() + a.pointSpin + b.pointSpin) * dt;
-        partners.push_back({&b, travel + kReachSlack + (shoved ? fastest : 0.0f)});
+        partners_.push_back({&b, travel + kReachSlack + (shoved ? fastest : 0.0f)});
     }
     leaving_.clear();
     bool anyOut = false;
@@ -182,7 +193,7 @@ void World::ParkOutOfReach(std::size_t index, float dt, float fastest) {
         const bool out = fixture.shapes_.empty();
         const Collider& collider = fixture.collider_;
         bool inReach = false;
-        for (const Partner& p : partners) {
+        for (const Partner& p : partners_) {
             const Body& other = *p.mover->body;
             if (!Collides(collider.category, collider.mask, other.categories_, other.masks_))
                 continue;
