@@ -19,7 +19,9 @@
 // reach within the step: the travel of the two relative to each other, a metre more, and the
 // fastest body's travel too when either is near a third thing that could shove it. A collider
 // leaves after a run of steps with nothing within a metre beyond that, and comes back before the
-// first sub-step anything is that near. Near the still ground every collider stays in.
+// first sub-step anything is that near. Near the still ground every collider stays in. The
+// engine may then meet touching contacts in another order than it would with every collider
+// in, which moves results by rounding and no more.
 
 #include <cstdint>
 #include <functional>
