@@ -78,7 +78,7 @@ double GapBetweenFirstTwo(const apo::parts::Fleet& fleet) {
 // The craft keep their places relative to the first as launched, `spacing` apart along x when
 // `spread` (vessels of one design joined nowhere launch side by side on the pad).
 void RunFlight(benchmark::State& state, const BuildSave& design, std::size_t expectVessels,
-               float speed = 50, float spacing = 30, bool spread = true) {
+               float speed = 50, float spacing = 30, bool spread = true, float across = 0) {
     static Content content;
     apo::parts::FlightWorld world(*content.system, *content.parts);
     // Fuel and gravity stay out of it, so every step does the same work in the air.
@@ -110,7 +110,7 @@ void RunFlight(benchmark::State& state, const BuildSave& design, std::size_t exp
         std::size_t i = 0;
         for (const auto& v : world.GetFleet().Vessels()) {
             world.PlaceBodyAt(*v, {places[i].x, R + 3000 + places[i].y, 0});
-            v->Body()->SetLinearVelocity({0, speed});
+            v->Body()->SetLinearVelocity({across, speed});
             v->Body()->SetAngularVelocityDeg(0);
             ++i;
         }
@@ -169,7 +169,7 @@ void BM_VesselStepParts(benchmark::State& state) {
 // masses, a thrust held over the step, and the sub-steps Box2D itself needs to keep the speed
 // (2 m each), without our world around it.
 void RawBox2D(benchmark::State& state, const BuildSave& design, std::size_t expectVessels,
-              float speed) {
+              float speed, float across = 0) {
     static Content content;
     apo::parts::FlightWorld flight(*content.system, *content.parts);
     std::string error;
@@ -222,11 +222,12 @@ void RawBox2D(benchmark::State& state, const BuildSave& design, std::size_t expe
         bodies.push_back({body, def.position});
     }
     const float dt = 0.02f;
-    const int subSteps = std::max(1, int(std::ceil(speed * dt / b2_maxTranslation)));
+    const float pace = std::hypot(across, speed);
+    const int subSteps = std::max(1, int(std::ceil(pace * dt / b2_maxTranslation)));
     auto reset = [&] {
         for (const Raw& r : bodies) {
             r.body->SetTransform(r.place, r.body->GetAngle());
-            r.body->SetLinearVelocity({0, speed});
+            r.body->SetLinearVelocity({across, speed});
             r.body->SetAngularVelocity(0);
         }
     };
@@ -311,6 +312,16 @@ void BM_TwoCraftSideBySide(benchmark::State& state) {
 void BM_TwoCraftOneAboveTheOther(benchmark::State& state) {
     RunFlight(state, TwoCraft(true), 2, float(state.range(0)), 0, false);
 }
+// Side by side and drifting sideways as fast as they climb: Box2D's proxies stretch along the
+// motion, across the gap, into the other craft's.
+void BM_TwoCraftSideBySideDrifting(benchmark::State& state) {
+    const float speed = float(state.range(0));
+    RunFlight(state, TwoCraft(false), 2, speed, 0, false, speed);
+}
+void BM_RawBox2DTwoCraftSideBySideDrifting(benchmark::State& state) {
+    const float speed = float(state.range(0));
+    RawBox2D(state, TwoCraft(false), 2, speed, speed);
+}
 void BM_RawBox2DTwoCraftSideBySide(benchmark::State& state) {
     RawBox2D(state, TwoCraft(false), 2, float(state.range(0)));
 }
@@ -321,6 +332,8 @@ BENCHMARK(BM_200PartsStandingOnTheGround)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_200PartsDrivenAlongTheGround)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoCraftSideBySide)->Arg(55)->Arg(305)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawBox2DTwoCraftSideBySide)->Arg(55)->Arg(305)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoCraftSideBySideDrifting)->Arg(55)->Arg(205)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBox2DTwoCraftSideBySideDrifting)->Arg(55)->Arg(205)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoCraftOneAboveTheOther)->Arg(55)->Arg(305)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawBox2DTwoCraftOneAboveTheOther)->Arg(55)->Arg(305)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step200PartVessel)->Unit(benchmark::kMicrosecond)->MinTime(2);
