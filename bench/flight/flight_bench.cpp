@@ -2,7 +2,7 @@
 // low air: a 200-part vessel (ten columns of an engine under tanks, joined side by side) and 20
 // vessels of 10 parts; and a vessel of 50 to 400 parts at 55 to 305 m/s beside raw Box2D
 // stepping the same bodies, fixtures, ground and forces; two 100-part craft a metre apart beside
-// raw Box2D stepping the pair.
+// raw Box2D stepping the pair; a cloud of 200 one-collider pieces beside raw Box2D.
 
 #include <benchmark/benchmark.h>
 
@@ -328,6 +328,40 @@ void BM_RawBox2DTwoCraftSideBySide(benchmark::State& state) {
 void BM_RawBox2DTwoCraftOneAboveTheOther(benchmark::State& state) {
     RawBox2D(state, TwoCraft(true), 2, float(state.range(0)));
 }
+// A cloud of 200 one-collider pieces 1.5 m apart flying together at 55 m/s (what is left of a
+// craft that broke up), in our physics world and in raw Box2D with its own 2 m sub-steps.
+void BM_CloudOf200Pieces(benchmark::State& state) {
+    apo::physics::World world;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 10; ++j) {
+            apo::physics::Body* b = world.CreateBody(apo::physics::Body::Type::Dynamic,
+                                                     {1.5f * float(i), 1.5f * float(j)});
+            b->AddCollider(apo::physics::Collider::Box({}, {1, 1}));
+            b->SetMassData(1, {});
+            b->SetLinearVelocity({0, 55});
+        }
+    for (int i = 0; i < 20; ++i) world.Step(0.02f);
+    for (auto _ : state) world.Step(0.02f);
+    state.counters["subSteps"] = world.LastSubSteps();
+}
+void BM_RawBox2DCloudOf200Pieces(benchmark::State& state) {
+    b2World world({0, 0});
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 10; ++j) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position = {1.5f * float(i), 1.5f * float(j)};
+            def.linearVelocity = {0, 55};
+            world.CreateBody(&def)->CreateFixture(&box, 1);
+        }
+    for (int i = 0; i < 20; ++i) world.Step(0.02f, 8, 3);
+    for (auto _ : state) world.Step(0.02f, 8, 3);
+    state.counters["contacts"] = double(world.GetContactCount());
+}
+BENCHMARK(BM_CloudOf200Pieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBox2DCloudOf200Pieces)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_200PartsStandingOnTheGround)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_200PartsDrivenAlongTheGround)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoCraftSideBySide)->Arg(55)->Arg(305)->Unit(benchmark::kMicrosecond);
