@@ -179,6 +179,8 @@ void World::ParkOutOfReach(std::size_t index, float dt, float fastest) {
     partners_.clear();
     for (int k = 0; k < a.partners; ++k) {
         const Mover& b = movers_[nearTo_[a.firstPartner + std::size_t(k)]];
+        // Shoved: near a third body or the ground (a body of few colliders is not searched for
+        // it, so it counts as near).
         const bool shoved = a.partners > 1 || b.partners > 1 || a.allIn || b.allIn;
         const float travel = ((a.velocity - b.velocity).Length() + a.pointSpin + b.pointSpin) * dt;
         partners_.push_back({&b, travel + kReachSlack + (shoved ? fastest : 0.0f)});
