@@ -131,7 +131,7 @@ class World : public engine::PhysicsHook {
         Bounds reach;        // what it could touch in the step
         Bounds bounds;       // its colliders now, once it is near other movers
         bool near = false;   // anything within reach
-        bool allIn = false;  // every collider stays in: ground near, or being rebuilt
+        bool allIn = false;  // every collider in: ground near, few colliders, or being rebuilt
         int partners = 0;    // moving bodies within reach: in nearTo_ from firstPartner
         std::size_t firstPartner = 0;
         Vec2 velocity;             // of the centre of mass
