@@ -86,6 +86,24 @@ Fixture* Body::AddCollider(const Collider& collider) {
     }
     auto fixture = std::unique_ptr<Fixture>(new Fixture(this, collider));
     fixture->geometry_ = std::move(built.shapes);
+    b2Transform identity;
+    identity.SetIdentity();
+    b2AABB bounds{};
+    bool any = false;
+    for (const auto& shape : fixture->geometry_) {
+        for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+            b2AABB box;
+            shape->ComputeAABB(&box, identity, child);
+            if (any) {
+                bounds.Combine(box);
+            } else {
+                bounds = box;
+            }
+            any = true;
+        }
+    }
+    fixture->boxCenter_ = {bounds.GetCenter().x, bounds.GetCenter().y};
+    fixture->boxHalf_ = {bounds.GetExtents().x, bounds.GetExtents().y};
     if (!parked_ && world_->shapeHolds_ == 0) CreateShapes(*fixture);
     fixtures_.push_back(std::move(fixture));
     if (!holdMass_) UpdateReach();
@@ -119,23 +137,51 @@ void Body::DestroyShapes(Fixture& fixture) {
 void Body::Park() {
     if (parked_) return;
     parked_ = true;
+    someParked_ = false;
+    std::vector<Fixture*> all;
+    for (auto& fixture : fixtures_) all.push_back(fixture.get());
+    ParkColliders(all);
+}
+
+void Body::Unpark() {
+    if (!parked_ && !someParked_) return;
+    parked_ = false;
+    someParked_ = false;
+    clearSteps_ = 0;
+    if (world_->shapeHolds_ > 0) return;  // they come with the hold's end
+    for (auto& fixture : fixtures_) UnparkCollider(*fixture);
+}
+
+void Body::ParkColliders(const std::vector<Fixture*>& fixtures) {
     // Removing a fixture makes the engine recompute the mass from densities and shift the
     // velocity with the centre; put our own mass and the exact motion back.
     const b2Vec2 v = body_->GetLinearVelocity();
     const float w = body_->GetAngularVelocity();
-    for (auto& fixture : fixtures_) DestroyShapes(*fixture);
+    bool removed = false;
+    for (Fixture* fixture : fixtures) {
+        fixture->clearSteps_ = 0;
+        if (fixture->shapes_.empty()) continue;
+        DestroyShapes(*fixture);
+        removed = true;
+    }
+    if (!removed) return;
+    if (!parked_) someParked_ = true;
     ApplyOwnMass();
     body_->SetLinearVelocity(v);
     body_->SetAngularVelocity(w);
 }
 
-void Body::Unpark() {
-    if (!parked_) return;
-    parked_ = false;
-    clearSteps_ = 0;
-    if (world_->shapeHolds_ > 0) return;  // they come with the hold's end
-    for (auto& fixture : fixtures_)
-        if (fixture->alive_) CreateShapes(*fixture);
+void Body::UnparkCollider(Fixture& fixture) {
+    fixture.clearSteps_ = 0;
+    if (fixture.alive_ && fixture.shapes_.empty() && world_->shapeHolds_ == 0)
+        CreateShapes(fixture);
+}
+
+std::size_t Body::ParkedColliders() const {
+    std::size_t parked = 0;
+    for (const auto& fixture : fixtures_)
+        if (fixture->alive_ && fixture->shapes_.empty()) ++parked;
+    return parked;
 }
 
 void Body::UpdateReach() {

@@ -75,6 +75,9 @@ class Body {
     // True while the world keeps this body's colliders out of the engine's broad phase because
     // nothing can reach them within the coming step (see World::Step).
     bool Parked() const { return parked_; }
+    // Colliders out of the broad phase now: all of them while parked; those another craft
+    // beside this one cannot reach while it is near; those held by a shape hold.
+    std::size_t ParkedColliders() const;
 
     void* userData = nullptr;
 
@@ -88,6 +91,9 @@ class Body {
     // Takes every collider out of the broad phase, or puts them back; mass and motion stay.
     void Park();
     void Unpark();
+    // The same for some colliders while the body stays in.
+    void ParkColliders(const std::vector<Fixture*>& fixtures);
+    void UnparkCollider(Fixture& fixture);
     void UpdateReach();
 
     World* world_;
@@ -98,7 +104,8 @@ class Body {
     std::optional<float> inertia_;
     bool holdMass_ = false;
     bool parked_ = false;
-    int clearSteps_ = 0;  // steps in a row with nothing in reach
+    bool someParked_ = false;  // some colliders out while the body is in
+    int clearSteps_ = 0;       // steps in a row with nothing in reach
     // A circle in the body frame holding every collider, and their filter bits together.
     Vec2 reachCenter_;
     float reach_ = 0;

@@ -47,8 +47,11 @@ class Fixture {
     Collider collider_;
     // The engine shapes, kept while the body is out of the broad phase (see World).
     std::vector<std::unique_ptr<b2Shape>> geometry_;
-    // Their engine fixtures; empty while the body is parked.
+    // Their engine fixtures; empty while the body or this collider is parked.
     std::vector<b2Fixture*> shapes_;
+    // The shapes' bounds in the body frame, for telling which colliders something can reach.
+    Vec2 boxCenter_, boxHalf_;
+    int clearSteps_ = 0;  // steps in a row with nothing in reach of this collider
     bool alive_ = true;
 };
 

@@ -14,16 +14,6 @@ constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 // Keep each sub-step's turn well under the engine's quarter-turn cap.
 constexpr float kSubStepTurn = 0.25f * b2_pi;
-// Parking (see world.h): the distance beyond the step's travel that still counts as in reach,
-// and the steps in a row a body must have nothing in reach before it is parked.
-constexpr float kReachSlack = 1.0f;
-constexpr int kClearStepsToPark = 10;
-
-bool Collides(std::uint16_t categoryA, std::uint16_t maskA, std::uint16_t categoryB,
-              std::uint16_t maskB) {
-    return (categoryA & maskB) != 0 && (categoryB & maskA) != 0;
-}
-
 Fixture* Owner(b2Fixture* f) {
     return reinterpret_cast<Fixture*>(f->GetUserData().pointer);
 }
@@ -147,8 +137,8 @@ void World::ReleaseShapeHold() {
     if (--shapeHolds_ > 0) return;
     for (const auto& body : bodies_) {
         if (body->parked_) continue;
-        for (auto& fixture : body->fixtures_)
-            if (fixture->alive_ && fixture->shapes_.empty()) body->CreateShapes(*fixture);
+        for (auto& fixture : body->fixtures_) body->UnparkCollider(*fixture);
+        body->someParked_ = false;
     }
 }
 
@@ -186,87 +176,6 @@ void World::Step(float dt) {
     world_->ClearForces();
     Deliver();
     for (std::size_t i = 0; i < stepEndHandlers_.size(); ++i) stepEndHandlers_[i]();
-}
-
-void World::UpdateParking(float dt) {
-    movers_.clear();
-    float fastest = 0;
-    for (const auto& body : bodies_) {
-        const b2Body* b = body->body_;
-        if (b->GetType() == b2_staticBody || !b->IsEnabled() || body->fixtures_.empty()) continue;
-        // The fastest collider point: the centre's speed and the turn at the circle's edge.
-        const float speed = b->GetLinearVelocity().Length() +
-                            std::fabs(b->GetAngularVelocity()) *
-                                (body->reach_ + (body->reachCenter_ - body->localCenter_).Length());
-        const float travel = speed * dt;
-        fastest = std::max(fastest, travel);
-        // A parked body wakes for anything within reach; an active one parks only when
-        // nothing is within twice that.
-        const float reach = body->reach_ + (body->parked_ ? 1.0f : 2.0f) * travel;
-        const b2Vec2 p = b->GetWorldPoint({body->reachCenter_.x, body->reachCenter_.y});
-        movers_.push_back({body.get(), p.x - reach, p.y - reach, p.x + reach, p.y + reach,
-                           !std::isfinite(travel) || body->holdMass_});
-    }
-    if (movers_.empty()) return;
-    if (!std::isfinite(fastest)) {
-        for (Mover& m : movers_) m.body->Unpark();
-        return;
-    }
-    for (Mover& m : movers_) {
-        const float extra = (m.body->parked_ ? 1.0f : 2.0f) * (fastest + kReachSlack);
-        m.minX -= extra;
-        m.minY -= extra;
-        m.maxX += extra;
-        m.maxY += extra;
-    }
-    // Moving bodies against each other, sweeping along x.
-    std::sort(movers_.begin(), movers_.end(),
-              [](const Mover& a, const Mover& b) { return a.minX < b.minX; });
-    for (std::size_t i = 0; i < movers_.size(); ++i) {
-        Mover& a = movers_[i];
-        for (std::size_t j = i + 1; j < movers_.size() && movers_[j].minX <= a.maxX; ++j) {
-            Mover& b = movers_[j];
-            if (b.minY > a.maxY || b.maxY < a.minY) continue;
-            if (!Collides(a.body->categories_, a.body->masks_, b.body->categories_, b.body->masks_))
-                continue;
-            a.near = b.near = true;
-        }
-    }
-    // And against the still ground, which stays in the broad phase.
-    struct Query : b2QueryCallback {
-        std::uint16_t categories = 0, masks = 0;
-        bool hit = false;
-        bool ReportFixture(b2Fixture* f) override {
-            if (f->GetBody()->GetType() != b2_staticBody) return true;
-            const b2Filter& filter = f->GetFilterData();
-            if (!Collides(categories, masks, filter.categoryBits, filter.maskBits)) return true;
-            hit = true;
-            return false;
-        }
-    };
-    for (Mover& m : movers_) {
-        if (!m.near) {
-            Query query;
-            query.categories = m.body->categories_;
-            query.masks = m.body->masks_;
-            world_->QueryAABB(&query, b2AABB{{m.minX, m.minY}, {m.maxX, m.maxY}});
-            m.near = query.hit;
-        }
-        Body& body = *m.body;
-        if (body.parked_) {
-            if (m.near) body.Unpark();
-            continue;
-        }
-        if (m.near) {
-            body.clearSteps_ = 0;
-            continue;
-        }
-        if (++body.clearSteps_ < kClearStepsToPark || !body.body_->IsAwake()) continue;
-        bool touching = false;
-        for (b2ContactEdge* e = body.body_->GetContactList(); e && !touching; e = e->next)
-            touching = e->contact->IsTouching();
-        if (!touching) body.Park();
-    }
 }
 
 void World::Deliver() {
@@ -318,7 +227,8 @@ std::optional<RayHit> World::RayCast(Vec2 from, Vec2 to, std::uint16_t mask) con
     const float lowX = std::min(from.x, to.x), highX = std::max(from.x, to.x);
     const float lowY = std::min(from.y, to.y), highY = std::max(from.y, to.y);
     for (const auto& body : bodies_) {
-        if (!(body->parked_ || shapeHolds_ > 0) || !body->body_->IsEnabled()) continue;
+        if (!(body->parked_ || body->someParked_ || shapeHolds_ > 0) || !body->body_->IsEnabled())
+            continue;
         const Vec2 p = body->LocalToWorld(body->reachCenter_);
         const float r = body->reach_;
         if (p.x + r < lowX || p.x - r > highX || p.y + r < lowY || p.y - r > highY) continue;

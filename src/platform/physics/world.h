@@ -13,11 +13,21 @@
 // alone. It is put back before the first sub-step in which anything comes that near, and is
 // parked again only after a run of steps with nothing within twice that distance. Motion does
 // not change either way; ray casts see parked colliders as well.
+//
+// A body of more than a few colliders near only other moving bodies (two craft side by side, a
+// stage just dropped) keeps in the broad phase just the colliders those bodies' bounds could
+// reach within the step: the travel of the two relative to each other, a metre more, and the
+// fastest body's travel too when either is near a third thing that could shove it. A collider
+// leaves after a run of steps with nothing within a metre beyond that, and comes back before the
+// first sub-step anything is that near. Near the still ground every collider stays in. The
+// engine may then meet touching contacts in another order than it would with every collider
+// in, which moves results by rounding and no more.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/physics_hook.h"
@@ -90,6 +100,7 @@ class World : public engine::PhysicsHook {
     class Listener;
     int SubStepsFor(float dt) const;
     void UpdateParking(float dt);
+    void ParkOutOfReach(std::size_t mover, float dt, float fastest);
     void Deliver();
     void FinishDeferred();
     // Box2D keeps every collider proxy created or moved since its last pair search in a list
@@ -112,12 +123,31 @@ class World : public engine::PhysicsHook {
     std::vector<Body*> deadBodies_;
     std::vector<Fixture*> deadFixtures_;
     int lastSubSteps_ = 0;
+    struct Bounds {
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
     struct Mover {
-        Body* body;
-        float minX, minY, maxX, maxY;
-        bool near;
+        Body* body = nullptr;
+        Bounds reach;        // what it could touch in the step
+        Bounds bounds;       // its colliders now, once it is near other movers
+        bool near = false;   // anything within reach
+        bool allIn = false;  // every collider in: ground near, few colliders, or being rebuilt
+        int partners = 0;    // moving bodies within reach: in nearTo_ from firstPartner
+        std::size_t firstPartner = 0;
+        Vec2 velocity;             // of the centre of mass
+        float pointSpin = 0;       // the fastest collider point's speed from turning
+        std::size_t firstBox = 0;  // its colliders' bounds in colliderBounds_
     };
     std::vector<Mover> movers_;
+    std::vector<std::pair<std::size_t, std::size_t>> nearPairs_;
+    std::vector<std::size_t> nearTo_;
+    std::vector<Bounds> colliderBounds_;
+    struct Partner {
+        const Mover* mover;
+        float reach;  // from its bounds, within which a collider could be touched in the step
+    };
+    std::vector<Partner> partners_;
+    std::vector<Fixture*> leaving_;
 };
 
 }  // namespace apo::physics
