@@ -1,7 +1,7 @@
 #pragma once
 // Staging of the main vessel, the one way both the player's stage control and the scripted
 // pilot fire a stage: ignite the engines that can burn, or fire the lowest separator that has
-// not fired and then ignite what it uncovered.
+// not fired (with any level with it) and then ignite what it uncovered.
 
 namespace apo::parts {
 
@@ -13,8 +13,9 @@ class Staging {
 
     // Ignites every engine of the main vessel that is off and uncovered.
     void IgniteEngines();
-    // Fires the main vessel's lowest unfired separator (along the craft's own axis), lets the
-    // world make the new vessels, then ignites the engines; false when none is left.
+    // Fires the main vessel's lowest unfired separators (along the craft's own axis; those level
+    // with each other go together), lets the world make the new vessels, then ignites the
+    // engines; false when none is left.
     bool ActivateNextStage();
 
   private:

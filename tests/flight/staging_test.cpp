@@ -15,6 +15,7 @@
 #include "parts/joint.h"
 #include "parts/part.h"
 #include "parts/separator_module.h"
+#include "parts/throttle.h"
 #include "parts/vessel.h"
 #include "platform/physics/body.h"
 
@@ -157,6 +158,45 @@ TEST(Fairing, ShieldsWhatItHoldsUntilItOpens) {
     bool anyExposed = false;
     for (Part* p : inside) anyExposed |= !CurrentDragSurfaces(*p).empty();
     EXPECT_TRUE(anyExposed);
+}
+
+// The moon lander's boosters dropped while they still burn, as a player may do on the way up:
+// the loose boosters must part from the core without striking it, and the core keeps every
+// part and flies on under its own engine.
+TEST(Separation, BoostersDroppedWhileBurningPartWithoutHittingTheCore) {
+    auto system = StockSystem();
+    auto world = LaunchOrFail(*system, StockParts(), StockDesign("moon_lander.json"));
+    Vessel* craft = world->GetFleet().MainVessel();
+    ASSERT_NE(craft, nullptr);
+    const std::size_t partsAtLaunch = world->GetFleet().AllParts().size();
+    Staging staging(*world);
+    staging.IgniteEngines();
+    SetThrottle(*craft, MakeThrottle(true, 1));
+    for (int i = 0; i < 150; ++i) world->Step();  // 3 s of climb with everything burning
+    ASSERT_TRUE(staging.ActivateNextStage());
+    Vessel* core = world->GetFleet().MainVessel();
+    ASSERT_NE(core, nullptr);
+    const std::size_t coreParts = core->partsManager.parts.size();
+    const std::size_t allParts = world->GetFleet().AllParts().size();
+    // Two booster pairs went their own way, each with its half of a side separator.
+    ASSERT_EQ(world->GetFleet().Vessels().size(), 3u);
+    double nearest = 1e9;
+    for (int i = 0; i < 250; ++i) {  // 5 s, past the point where the boosters overtake the core
+        world->Step();
+        ASSERT_EQ(world->GetFleet().MainVessel(), core);
+        for (const auto& v : world->GetFleet().Vessels()) {
+            if (v.get() == core || !v->Body()) continue;
+            const Vec2 d = v->Body()->WorldCenter() - core->Body()->WorldCenter();
+            nearest = std::min(nearest, double(std::abs(d.x)));
+        }
+    }
+    EXPECT_EQ(core->partsManager.parts.size(), coreParts) << "the core lost parts";
+    EXPECT_EQ(world->GetFleet().AllParts().size(), allParts) << "parts were destroyed";
+    EXPECT_GT(allParts, partsAtLaunch) << "the side separators split into halves";
+    EXPECT_EQ(world->GetFleet().Vessels().size(), 3u);
+    // The boosters moved outwards: never closer sideways than where they were mounted.
+    EXPECT_GT(nearest, 2.0);
+    EXPECT_GT(core->Body()->LinearVelocity().y, 0) << "the core climbs on";
 }
 
 }  // namespace
