@@ -20,6 +20,28 @@ int SideOf(const Part::Joint& j, const Part* p) {
     return j.fromPart == p ? j.fromSurfaceIndex : j.toSurfaceIndex;
 }
 
+// Side-mounted boosters let go while they still burn outrun the core along its flank, and the
+// half separator they carry puts their centre of mass a little off their thrust line, so their
+// noses swing in. The halves' push over one step is far too short to clear that; the spring in
+// the joint gives the two sides at least this parting speed (m/s) across the joint line.
+constexpr float kSideParting = 1.5f;
+
+// Equal and opposite impulses at both centres of mass (momentum kept, no spin) so that b moves
+// away from a along `away` at no less than `speed`.
+void PartAtLeast(physics::Body& a, physics::Body& b, Vec2 away, float speed) {
+    const float length = away.Length();
+    if (!(length > 0) || &a == &b) return;
+    const Vec2 n = away * (1.0f / length);
+    const Vec2 rel = b.LinearVelocity() - a.LinearVelocity();
+    const float parting = rel.x * n.x + rel.y * n.y;
+    if (!(parting < speed)) return;
+    const float ma = a.Mass(), mb = b.Mass();
+    if (!(ma > 0) || !(mb > 0)) return;
+    const float impulse = (speed - parting) * ma * mb / (ma + mb);
+    a.SetLinearVelocity(a.LinearVelocity() - n * (impulse / ma));
+    b.SetLinearVelocity(b.LinearVelocity() + n * (impulse / mb));
+}
+
 }  // namespace
 
 std::vector<std::string> SeparatorModule::DescriptionVariables() const {
@@ -193,6 +215,14 @@ void SeparatorModule::SideSeparator() {
             h->Start();
             h->UsePart();
         }
+    // The right half goes with what was on the separator's outer side (surface 1).
+    if (halves[0] && halves[1] && halves[0]->vessel && halves[1]->vessel &&
+        halves[0]->vessel != halves[1]->vessel && halves[0]->vessel->Body() &&
+        halves[1]->vessel->Body()) {
+        const Vec2 outwards =
+            engine::Rotate(Vec2{float(part->orientation.x), 0}, part->WorldRotationDeg());
+        PartAtLeast(*halves[0]->vessel->Body(), *halves[1]->vessel->Body(), outwards, kSideParting);
+    }
     part->DestroyPart(false, true);
 }
 
