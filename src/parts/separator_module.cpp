@@ -26,9 +26,10 @@ int SideOf(const Part::Joint& j, const Part* p) {
 // the joint gives the two sides at least this parting speed (m/s) across the joint line.
 constexpr float kSideParting = 1.5f;
 
-// Equal and opposite impulses at both centres of mass (momentum kept, no spin) so that b moves
-// away from a along `away` at no less than `speed`.
-void PartAtLeast(physics::Body& a, physics::Body& b, Vec2 away, float speed) {
+// Equal and opposite impulses at the joint point (momentum and angular momentum kept) so that
+// b moves away from a along `away` at no less than `speed`. Pushed at the joint, a booster's
+// nose also turns out, away from the core.
+void PartAtLeast(physics::Body& a, physics::Body& b, Vec2 away, Vec2 point, float speed) {
     const float length = away.Length();
     if (!(length > 0) || &a == &b) return;
     const Vec2 n = away * (1.0f / length);
@@ -38,8 +39,17 @@ void PartAtLeast(physics::Body& a, physics::Body& b, Vec2 away, float speed) {
     const float ma = a.Mass(), mb = b.Mass();
     if (!(ma > 0) || !(mb > 0)) return;
     const float impulse = (speed - parting) * ma * mb / (ma + mb);
-    a.SetLinearVelocity(a.LinearVelocity() - n * (impulse / ma));
-    b.SetLinearVelocity(b.LinearVelocity() + n * (impulse / mb));
+    constexpr float kDegPerRad = 57.29578f;
+    const auto push = [&](physics::Body& body, float j, float m) {
+        const Vec2 r = point - body.WorldCenter();
+        body.SetLinearVelocity(body.LinearVelocity() + n * (j / m));
+        const float inertia = body.Inertia();
+        if (inertia > 0)
+            body.SetAngularVelocityDeg(body.AngularVelocityDeg() +
+                                       (r.x * n.y - r.y * n.x) * j / inertia * kDegPerRad);
+    };
+    push(a, -impulse, ma);
+    push(b, impulse, mb);
 }
 
 }  // namespace
@@ -221,7 +231,13 @@ void SeparatorModule::SideSeparator() {
         halves[1]->vessel->Body()) {
         const Vec2 outwards =
             engine::Rotate(Vec2{float(part->orientation.x), 0}, part->WorldRotationDeg());
-        PartAtLeast(*halves[0]->vessel->Body(), *halves[1]->vessel->Body(), outwards, kSideParting);
+        physics::Body& inner = *halves[0]->vessel->Body();
+        physics::Body& outer = *halves[1]->vessel->Body();
+        // The joint line between the halves.
+        const Vec2 joint = (inner.LocalToWorld(halves[0]->LocalCenterOfMass()) +
+                            outer.LocalToWorld(halves[1]->LocalCenterOfMass())) *
+                           0.5f;
+        PartAtLeast(inner, outer, outwards, joint, kSideParting);
     }
     part->DestroyPart(false, true);
 }
