@@ -9,6 +9,7 @@
 #include "parts/resource_group.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"
+#include "platform/render/renderer.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/flight_input.h"
