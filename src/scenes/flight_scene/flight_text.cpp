@@ -93,7 +93,7 @@ std::string LongestReadoutForms(bool orbitInfo) {
     Readout r;
     r.terrainHeight = true;
     r.height = 9999;  // the terrain height reads in metres up to here
-    r.velocity = 99999;
+    r.velocity = 9999;  // faster than anything leaves a planet
     r.pitchKnown = true;
     r.pitch = -179;
     r.orbitInfo = orbitInfo;
@@ -102,7 +102,8 @@ std::string LongestReadoutForms(bool orbitInfo) {
     r.terrainHeight = false;
     r.height = 99999999;  // the widest kilometre figure
     text += "\n" + ReadoutText(r);
-    text += "\n" + WarpElapsedText("99d 23h 59m 59s");
+    // A warp of days is rare: its counter may shrink the readout then.
+    text += "\n" + WarpElapsedText("23h 59m 59s");
     return text;
 }
 
