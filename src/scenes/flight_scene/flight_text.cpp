@@ -92,7 +92,7 @@ std::string ReadoutText(const Readout& r) {
 std::string LongestReadoutForms(bool orbitInfo) {
     Readout r;
     r.terrainHeight = true;
-    r.height = 9999;  // the terrain height reads in metres up to here
+    r.height = 9999;    // the terrain height reads in metres up to here
     r.velocity = 9999;  // faster than anything leaves a planet
     r.pitchKnown = true;
     r.pitch = -179;
