@@ -104,6 +104,7 @@ const std::vector<Entry>& EnglishEntries() {
         {"hud.fuel", "Fuel"},
         {"hud.power", "Power"},
         {"hud.solidFuel", "Solid fuel"},
+        {"hud.warpElapsed", "Time warped: {0}"},
         {"stage.separatedBurning", "Separated while still burning"},
         {"cheat.infiniteFuel", "\nInfinite fuel: on"},
         {"cheat.noDrag", "\nNo drag: on"},

@@ -104,6 +104,7 @@ const std::vector<Entry>& ChineseEntries() {
         {"hud.fuel", "燃料"},
         {"hud.power", "电力"},
         {"hud.solidFuel", "固体燃料"},
+        {"hud.warpElapsed", "已加速时间: {0}"},
         {"stage.separatedBurning", "下级仍在燃烧时已分离"},
         {"cheat.infiniteFuel", "\n 无限燃料: 开启"},
         {"cheat.noDrag", "\n 没有阻力: 开启"},

@@ -230,7 +230,7 @@ void Controller::IniciateGameScene() {
         mapView = false;
         cameraDistanceGame = 23;
         // Farther when the craft would not fit between the controls at that distance.
-        framingPending_ = true;
+        framingFramesLeft_ = kLaunchFramingFrames;
         framingEased_ = false;
         MapFollowLaunch(pad);
     } else if (save) {
@@ -739,14 +739,18 @@ void Controller::FrameEnd() {
                                                         cameraDistanceGame);
             planets_->PositionLowRezPlanets();
         } else {
-            const flight::FreeView free = FreeViewFor(screen);
-            if (framingPending_ && main) {
-                cameraDistanceGame = flight::FramingDistance(reach_, free, screen, view.fieldOfView,
-                                                             cameraDistanceGame);
-                framingPending_ = false;
-                log::Info("flight: the craft is framed at ", cameraDistanceGame, " m, its reach ",
-                          reach_.left, " ", reach_.right, " ", reach_.down, " ", reach_.up,
-                          ", in the band ", free.bottom, "..", free.top, " px");
+            flight::FreeView free = FreeViewFor(screen);
+            const bool first = framingFramesLeft_ == kLaunchFramingFrames;
+            if (!first && cameraDistanceGame != framedDistance_) framingFramesLeft_ = 0;
+            if (framingFramesLeft_ > 0 && main) {
+                const float before = cameraDistanceGame;
+                cameraDistanceGame = framedDistance_ = LaunchFramingDistance(screen);
+                free = FreeViewFor(screen);
+                --framingFramesLeft_;
+                if (first || cameraDistanceGame != before)
+                    log::Info("flight: the craft is framed at ", cameraDistanceGame,
+                              " m, its reach ", reach_.left, " ", reach_.right, " ", reach_.down,
+                              " ", reach_.up, ", in the band ", free.bottom, "..", free.top, " px");
             }
             const float perPixel =
                 flight::MetresPerPixel(cameraDistanceGame, screen, view.fieldOfView);

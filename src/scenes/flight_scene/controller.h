@@ -135,7 +135,8 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // Turn and RCS input of this frame (set by the touch router and the keys).
     float horizontalAxis = 0;
     Vec2 rcsInput;
-    // The on-screen controls as the interface laid them out this frame (pixels), and how far the
+    // The on-screen controls (and the gauge column) as the interface laid them out this frame
+    // (pixels), and how far the
     // craft keeps from them: the near view keeps the craft inside the band they leave free, and
     // a launch sets the camera distance so that the craft fits that band.
     std::vector<flight::PixelRect> controlRects;
@@ -276,6 +277,11 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // The free band of the near view around the main vessel, and the craft's reach it frames
     // (remeasured when the main vessel or its part count changes).
     flight::FreeView FreeViewFor(Vec2 screen);
+    // The same at another camera distance: the craft's column narrows as the camera backs off.
+    flight::FreeView FreeViewAt(Vec2 screen, float cameraDistance);
+    // The nearest camera distance, at least the current one, at which the craft fits the free
+    // band its own column leaves at that distance.
+    float LaunchFramingDistance(Vec2 screen);
     // The main vessel's engines burning now, to tell after a separation which of them went.
     std::vector<const parts::Part*> MainBurningEngines() const;
     // After a separation: says so when engines that were burning went with the stage let go.
@@ -284,8 +290,13 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // The main vessel's turn on the screen (its body's angle less the camera's roll; degrees).
     float CraftAngleOnScreen() const;
 
-    // A launch: the first frame end frames the craft (camera distance) in the free band.
-    bool framingPending_ = false;
+    // A launch: the first frame ends frame the craft (camera distance) in the free band, a few
+    // of them, since controls that come up with the craft (the recover button) join a frame or
+    // two later; the distance only grows meanwhile.
+    static constexpr int kLaunchFramingFrames = 6;
+    int framingFramesLeft_ = 0;
+    // The distance the framing set last; a zoom of the player's since ends the framing.
+    float framedDistance_ = 0;
     // Where the craft's centre of mass is drawn (pixels), eased towards where the framing wants
     // it; it starts there.
     static constexpr float kFramingEaseTime = 0.3f;  // s

@@ -112,15 +112,19 @@ Vec2 PixelOfCameraPoint(Vec2 p, Vec2 screen, float fieldOfViewDeg) {
             p.y / k * screen.y + std::floor(screen.y / 2)};
 }
 
+Vec2 VelocityMarkerEdge(Vec2 screen, float fieldOfViewDeg) {
+    const Vec3 c = CameraRelativePosition({0, 0}, 1, screen, fieldOfViewDeg);
+    const float m = screen.y < screen.x ? 1.0f : screen.x / screen.y * 1.77f;
+    return {-c.x - 0.02f * m, -c.y - 0.1f * m};
+}
+
 VelocityMarker PlaceVelocityMarker(Vec2 v, Vec2 screen, float fieldOfViewDeg, bool mapView) {
     VelocityMarker marker;
     marker.shown = v.x * v.x + v.y * v.y > 4 && !mapView;
     if (!marker.shown || !(screen.x > 0 && screen.y > 0)) return marker;
     marker.rotationDeg = std::atan2(v.y, v.x) * engine::kRadToDeg - 90;
-    const Vec3 c = CameraRelativePosition({0, 0}, 1, screen, fieldOfViewDeg);
-    const float m = screen.y < screen.x ? 1.0f : screen.x / screen.y * 1.77f;
-    const float maxX = -c.x - 0.02f * m;
-    const float maxY = -c.y - 0.1f * m;
+    const Vec2 edge = VelocityMarkerEdge(screen, fieldOfViewDeg);
+    const float maxX = edge.x, maxY = edge.y;
     Vec2 p = v;
     if (std::fabs(p.x) > 0) {
         p = p * (maxX / std::fabs(p.x));

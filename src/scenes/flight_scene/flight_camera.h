@@ -60,6 +60,8 @@ struct VelocityMarker {
     Vec2 position;  // camera space at depth 1
 };
 VelocityMarker PlaceVelocityMarker(Vec2 velocity, Vec2 screen, float fieldOfViewDeg, bool mapView);
+// The half size of that rectangle (camera space at depth 1).
+Vec2 VelocityMarkerEdge(Vec2 screen, float fieldOfViewDeg);
 
 // The camera-space point (depth z) of a screen pixel.
 Vec3 CameraRelativePosition(Vec2 pixel, float depth, Vec2 screen, float fieldOfViewDeg);

@@ -9,12 +9,16 @@
 #include "parts/resource_group.h"
 #include "parts/throttle.h"
 #include "parts/vessel.h"
+#include "platform/render/renderer.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
 #include "scenes/flight_scene/flight_input.h"
 #include "scenes/flight_scene/flight_saves.h"
+#include "scenes/flight_scene/flight_text.h"
+#include "scenes/flight_scene/marker_clearance.h"
 #include "scenes/flight_scene/vessel_buttons.h"
 #include "ui/msg_controller.h"
+#include "ui/text_wrap.h"
 #include "ui/touch_keyboard.h"
 #include "ui/ui_widgets.h"
 #include "ui/warning.h"
@@ -135,7 +139,8 @@ FuelIconLayout LayOutFuelIcons(const std::vector<parts::Resource::Type>& groupTy
     using Type = parts::Resource::Type;
     FuelIconLayout layout;
     std::vector<std::size_t> listed;
-    for (Type wanted : {Type::Fuel, Type::SolidFuel, Type::Power})
+    // Up from the corner; read from the top, the fuel tanks come before the boosters.
+    for (Type wanted : {Type::SolidFuel, Type::Fuel, Type::Power})
         for (std::size_t i = 0; i < groupTypes.size(); ++i)
             if (groupTypes[i] == wanted) listed.push_back(i);
     float a = 0.08f;
@@ -402,8 +407,13 @@ void DrawFuel(render::DrawList& list, const FlightInput& input, const Controller
                                                           : Color{1, 0.7f, 0.25f, 0.9f};
         AddRect(list, at, {barSize.x * p, barSize.y}, fill, 1);
         AddOutline(list, at, barSize, Color{0.85f, 0.9f, 1, 0.7f}, 1.5f * input.uiScale, 2);
-        AddText(list, LevelText(group.resourcePercent), {column.Right(), at.y + barSize.y / 2},
-                column.numberSize, render::Text::Align::Right, render::Text::VAlign::Middle, ink);
+        // A dark backing under the figure, so that it reads over flames and bright ground.
+        const float gap = 3 * input.uiScale;
+        AddRect(list, {at.x + barSize.x + gap, at.y}, {column.numberWidth - gap, barSize.y},
+                Color{0.05f, 0.07f, 0.12f, 0.75f}, 3);
+        AddText(list, LevelText(group.resourcePercent),
+                {column.Right() - gap, at.y + barSize.y / 2}, column.numberSize,
+                render::Text::Align::Right, render::Text::VAlign::Middle, ink);
     }
     auto label = [&](bool shown, float y, const char* key) {
         if (!shown) return;
@@ -415,11 +425,22 @@ void DrawFuel(render::DrawList& list, const FlightInput& input, const Controller
     label(layout.powerLabelShown, layout.powerLabelY, "hud.power");
 }
 
-void DrawVelocityArrow(render::DrawList& list, const Controller& c, Vec2 screen, float scale) {
+// The arrow keeps off the controls, the open menu's entries, the gauges and the readout.
+void DrawVelocityArrow(render::DrawList& list, const FlightInput& input, const Controller& c,
+                       Vec2 screen, float scale, const std::vector<PixelRect>& texts) {
     const VelocityMarker& m = c.view.velocityMarker;
     if (!m.shown) return;
-    const Vec2 p = PixelOfCameraPoint(m.position, screen, c.view.fieldOfView);
     const float s = 22 * scale;
+    std::vector<PixelRect> taken = FlightControlRects(input, screen);
+    if (const MenuBox menu = MenuEntriesBox(input, screen); !menu.Empty())
+        taken.push_back({{menu.left, menu.bottom}, {menu.right, menu.top}});
+    if (const PixelRect g = FuelColumnRect(c, scale); g.max.x > g.min.x) taken.push_back(g);
+    taken.insert(taken.end(), texts.begin(), texts.end());
+    const float fov = c.view.fieldOfView;
+    const Vec2 centre = PixelOfCameraPoint({0, 0}, screen, fov);
+    const Vec2 corner = PixelOfCameraPoint(VelocityMarkerEdge(screen, fov), screen, fov);
+    const Vec2 p = ClearMarkerSpot(PixelOfCameraPoint(m.position, screen, fov), centre,
+                                   corner - centre, s + 4 * scale, taken);
     const float r = m.rotationDeg;
     auto at = [&](Vec2 local) { return p + RotateDeg(local, r); };
     AddTriangle(list, at({0, s}), at({-s * 0.7f, -s * 0.6f}), at({s * 0.7f, -s * 0.6f}),
@@ -447,6 +468,20 @@ void DrawPausedLabel(render::DrawList& list, const FlightInput& input, Vec2 scre
                 render::Text::Align::Left, render::Text::VAlign::Middle, amber);
 }
 
+// The readout's text size: the full size unless its longest forms need less to fit the width.
+float ReadoutTextSize(const Controller& c, float fullSize, float width) {
+    if (!(width > 0)) return fullSize;
+    const TextWidth measure = TextWidthAt(c.GetServices().Get<render::Renderer>(), fullSize);
+    const std::string forms = LongestReadoutForms(c.orbitInfo) + c.cheatEnabledText;
+    float widest = 0;
+    for (std::size_t from = 0; from <= forms.size();) {
+        const std::size_t end = std::min(forms.find('\n', from), forms.size());
+        widest = std::max(widest, measure(std::string_view(forms).substr(from, end - from)));
+        from = end + 1;
+    }
+    return widest > width ? fullSize * width / widest : fullSize;
+}
+
 // Under the readout, or under the last of the context buttons when there are any.
 float WarpCounterY(const VesselButtonsLayout& column) {
     if (column.warpCounter.y >= -290) return column.warpCounter.y + 80;
@@ -464,28 +499,49 @@ void DrawFlightHud(render::DrawList& list, const FlightInput& input, const Contr
     // wider entries below it while the menu is open (its lines shrink to fit).
     const float menuHalfWidth = input.menu.Open() ? 140 : 85;
     const float readoutWidth = topRight.x - (screen.x / 2 + menuHalfWidth * scale);
-    AddText(list, c.view.readout, topRight, 30 * scale, render::Text::Align::Right,
+    // One size for every line the readout can show, so that it does not jump as the height
+    // changes form or the figures grow.
+    const float readoutSize = ReadoutTextSize(c, 30 * scale, readoutWidth);
+    AddText(list, c.view.readout, topRight, readoutSize, render::Text::Align::Right,
             render::Text::VAlign::Top, ink, 5, readoutWidth);
     const VesselButtonsLayout column =
         LayOutVesselButtons(c.vesselButtons.switchWanted, c.vesselButtons.recoverPossible,
                             c.vesselButtons.destroyPossible);
-    if (c.State().timeWarping && !c.view.warpCounter.empty()) {
+    const bool warpShown = c.State().timeWarping && !c.view.warpCounter.empty();
+    // Where the readout's texts take the screen (its whole width), for the arrow to keep off.
+    std::vector<PixelRect> texts;
+    {
+        const auto lines = std::count(c.view.readout.begin(), c.view.readout.end(), '\n') + 1 +
+                           (warpShown && column.warpCounter.y >= -290 ? 1 : 0);
+        texts.push_back(
+            {{topRight.x - readoutWidth, topRight.y - float(lines) * readoutSize * 1.15f},
+             {topRight.x, screen.y}});
+        if (warpShown && column.warpCounter.y < -290) {
+            const float top = screen.y + WarpCounterY(column) * scale;
+            texts.push_back(
+                {{topRight.x - readoutWidth, top - readoutSize * 1.15f}, {topRight.x, top}});
+        }
+    }
+    if (warpShown) {
         const Color gold{1, 0.85f, 0.4f, 1};
         if (column.warpCounter.y >= -290) {
             // No context buttons: on the line after the readout's last, however many lines the
             // orbit figures and cheats give it (blank lines take no room of their own).
             const auto lines = std::count(c.view.readout.begin(), c.view.readout.end(), '\n') + 1;
-            AddText(list, std::string(std::size_t(lines), '\n') + c.view.warpCounter, topRight,
-                    30 * scale, render::Text::Align::Right, render::Text::VAlign::Top, gold);
+            AddText(list,
+                    std::string(std::size_t(lines), '\n') + WarpElapsedText(c.view.warpCounter),
+                    topRight, readoutSize, render::Text::Align::Right, render::Text::VAlign::Top,
+                    gold, 5, readoutWidth);
         } else {
-            AddText(list, c.view.warpCounter, {topRight.x, screen.y + WarpCounterY(column) * scale},
-                    30 * scale, render::Text::Align::Right, render::Text::VAlign::Top, gold);
+            AddText(list, WarpElapsedText(c.view.warpCounter),
+                    {topRight.x, screen.y + WarpCounterY(column) * scale}, readoutSize,
+                    render::Text::Align::Right, render::Text::VAlign::Top, gold, 5, readoutWidth);
         }
     }
     DrawButtons(list, input, c, screen, now);
     DrawThrottle(list, input, c, screen);
     if (!c.recoveryPanel.shown) DrawFuel(list, input, c);
-    DrawVelocityArrow(list, c, screen, scale);
+    DrawVelocityArrow(list, input, c, screen, scale, texts);
     // Beside the flight menu's entries; the save menu and the dialog say enough by themselves.
     if (c.paused && !(Ref::warning && Ref::warning->Visible()) &&
         !(SaveMenu::main && SaveMenu::main->Open()))

@@ -20,9 +20,10 @@ namespace apo::game::flight {
 
 class FlightInput;
 
-// The gauge column of the main vessel: fuel groups first, then solid fuel (boosters), then
-// power, each with the y of its icon; a label above the last icon of each kind, with a gap
-// before each new kind for it. Icon units (0.32 per icon).
+// The gauge column of the main vessel, up from the corner: solid fuel (boosters), then fuel,
+// then power, so that read from the top the fuel tanks come before the boosters; each with
+// the y of its icon, a label above the last icon of each kind, with a gap before each new
+// kind for it. Icon units (0.32 per icon).
 struct FuelIconLayout {
     struct Icon {
         std::size_t group = 0;  // index into the vessel's resource groups

@@ -174,25 +174,43 @@ std::vector<PlacedCallout> LayOutFlightInstructions(const FlightInput& input, co
     };
     for (std::size_t i = 0; i < placed.size(); ++i) {
         bool goUp = false;
-        for (int tries = 0; tries < 8; ++tries) {
+        const float startY = placed[i].callout.anchor.y;
+        for (int tries = 0; tries < 12; ++tries) {
             CalloutLayout& l = placed[i].layout;
-            std::optional<float> below, above;
+            std::optional<float> below, above, rightOf;
             auto hit = [&](Vec2 min, Vec2 size) {
                 if (!meet(l.min, l.size, min, size)) return;
                 below = std::min(below.value_or(min.y), min.y);
                 above = std::max(above.value_or(min.y + size.y), min.y + size.y);
+                rightOf = std::max(rightOf.value_or(min.x + size.x), min.x + size.x);
             };
             for (const auto& [min, size] : controls) hit(min, size);
             for (std::size_t j = 0; j < i; ++j) hit(placed[j].layout.min, placed[j].layout.size);
             if (!below) break;
             const float down = (l.min.y + l.size.y) - (*below - 12 * s);
             // Down, unless that leaves the screen: then up, clear above what it met, and on
-            // up from there.
+            // up from there; when the column has no room left either way (a short landscape
+            // screen beside a tall gauge column), the panel steps right of what it met and
+            // starts again from its own height.
             goUp = goUp || l.min.y - down < 0;
-            if (goUp)
-                placed[i].callout.anchor.y += (*above + 12 * s) - l.min.y;
-            else
+            const float up = (*above + 12 * s) - l.min.y;
+            if (goUp && l.min.y + l.size.y + up > screen.y &&
+                *rightOf + 12 * s + l.size.x <= screen.x) {
+                placed[i].callout.anchor.x += (*rightOf + 12 * s) - l.min.x;
+                placed[i].callout.anchor.y = startY;
+                goUp = false;
+            } else if (goUp) {
+                placed[i].callout.anchor.y += up;
+            } else {
                 placed[i].callout.anchor.y -= down;
+            }
+            l = LayOutCallout(placed[i].callout, width);
+        }
+        // Whatever it met, the panel stays on the screen.
+        CalloutLayout& l = placed[i].layout;
+        const float over = l.min.y + l.size.y - screen.y, under = -l.min.y;
+        if (over > 0 || under > 0) {
+            placed[i].callout.anchor.y -= over > 0 ? over : -under;
             l = LayOutCallout(placed[i].callout, width);
         }
     }

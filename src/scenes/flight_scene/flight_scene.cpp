@@ -63,6 +63,10 @@ class FlightView : public engine::Behaviour {
         // The flight menu and the save and load menus hold the flight while they are open.
         controller_->paused = input_->menu.Open() || (SaveMenu::main && SaveMenu::main->Open());
         controller_->controlRects = flight::FlightControlRects(*input_, screen);
+        // The gauges too: a wide craft beside them would be drawn under their bars.
+        if (const flight::PixelRect g = flight::FuelColumnRect(*controller_, input_->uiScale);
+            g.max.x > g.min.x)
+            controller_->controlRects.push_back(g);
         controller_->controlMargin = 16 * input_->uiScale;
         controller_->FrameEnd();
         auto* list = GetServices().Get<render::DrawList>();

@@ -89,6 +89,28 @@ std::string ReadoutText(const Readout& r) {
     return text;
 }
 
+std::string LongestReadoutForms(bool orbitInfo) {
+    Readout r;
+    r.terrainHeight = true;
+    r.height = 9999;    // the terrain height reads in metres up to here
+    r.velocity = 9999;  // faster than anything leaves a planet
+    r.pitchKnown = true;
+    r.pitch = -179;
+    r.orbitInfo = orbitInfo;
+    r.orbit = {99999999, 99999999, 0.99};
+    std::string text = ReadoutText(r);
+    r.terrainHeight = false;
+    r.height = 99999999;  // the widest kilometre figure
+    text += "\n" + ReadoutText(r);
+    // A warp of days is rare: its counter may shrink the readout then.
+    text += "\n" + WarpElapsedText("23h 59m 59s");
+    return text;
+}
+
+std::string WarpElapsedText(const std::string& duration) {
+    return game::Texts().Format("hud.warpElapsed", {duration});
+}
+
 std::string WarpRateText(int rate) {
     return game::Texts().Format("warp.rate", {std::to_string(rate)});
 }

@@ -35,6 +35,11 @@ struct Readout {
     bool orbitKnown = true;
 };
 std::string ReadoutText(const Readout& readout);
+// Every line the readout can take at its longest (both height forms, the widest figures, the
+// warp counter's line), so that the readout is sized once for all of them.
+std::string LongestReadoutForms(bool orbitInfo);
+// The time-warp counter's line: how much time has passed under warp.
+std::string WarpElapsedText(const std::string& duration);
 
 // "5x 时间加速".
 std::string WarpRateText(int rate);

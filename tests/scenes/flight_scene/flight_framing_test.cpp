@@ -35,9 +35,9 @@ struct Rect {
 
 class FlightFraming : public FlightSceneHarness {
   protected:
-    void LaunchOn(Vec2 screen) {
+    void LaunchOn(Vec2 screen, const char* design = "orbiter.json") {
         prefs::SetGlobal(prefs::PreferenceStore::InMemory());
-        Ref::SaveJsonString(Design("orbiter.json"), saving::SaveKey::ToLaunch);
+        Ref::SaveJsonString(Design(design), saving::SaveKey::ToLaunch);
         camera.viewport = screen;
         Start(SceneType::Build, 3);
         ASSERT_TRUE(controller->HasMainVessel());
@@ -78,29 +78,31 @@ class FlightFraming : public FlightSceneHarness {
 };
 
 TEST_F(FlightFraming, TheCraftOnThePadIsDrawnClearOfEveryControl) {
-    for (Vec2 screen : {Vec2{720, 1280}, Vec2{1280, 720}, Vec2{1080, 2340}, Vec2{2340, 1080}}) {
-        const std::string where =
-            std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y));
-        LaunchOn(screen);
-        Frames(10);
-        const Rect craft = CraftOnScreen();
-        EXPECT_GE(craft.min.y, 0) << where;
-        EXPECT_LE(craft.max.y, screen.y) << where;
-        const flight::FlightInput& router = Router();
-        int checked = 0;
-        for (const auto& group : router.uIColliders)
-            for (const auto& b : group.colliders) {
-                if (!b.active || !b.holder.empty()) continue;
-                Vec2 min, size;
-                InputController::ColliderRect(b, screen, router.uiScale, min, size);
-                if (min.y >= screen.y) continue;  // parked out of view
-                ++checked;
-                EXPECT_FALSE(craft.Meets({min, min + size}))
-                    << where << ": the craft [" << craft.min.x << "," << craft.min.y << " .. "
-                    << craft.max.x << "," << craft.max.y << "] is drawn under " << b.name;
-            }
-        EXPECT_GE(checked, 8) << where;
-    }
+    // A slim rocket, and a wide lander with boosters beside its core.
+    for (const char* design : {"orbiter.json", "moon_lander.json"})
+        for (Vec2 screen : {Vec2{720, 1280}, Vec2{1280, 720}, Vec2{1080, 2340}, Vec2{2340, 1080}}) {
+            const std::string where = std::string(design) + " on " + std::to_string(int(screen.x)) +
+                                      "x" + std::to_string(int(screen.y));
+            LaunchOn(screen, design);
+            Frames(10);
+            const Rect craft = CraftOnScreen();
+            EXPECT_GE(craft.min.y, 0) << where;
+            EXPECT_LE(craft.max.y, screen.y) << where;
+            const flight::FlightInput& router = Router();
+            int checked = 0;
+            for (const auto& group : router.uIColliders)
+                for (const auto& b : group.colliders) {
+                    if (!b.active || !b.holder.empty()) continue;
+                    Vec2 min, size;
+                    InputController::ColliderRect(b, screen, router.uiScale, min, size);
+                    if (min.y >= screen.y) continue;  // parked out of view
+                    ++checked;
+                    EXPECT_FALSE(craft.Meets({min, min + size}))
+                        << where << ": the craft [" << craft.min.x << "," << craft.min.y << " .. "
+                        << craft.max.x << "," << craft.max.y << "] is drawn under " << b.name;
+                }
+            EXPECT_GE(checked, 8) << where;
+        }
 }
 
 TEST_F(FlightFraming, ThePitchReadsTheNoseFromTheLocalVertical) {

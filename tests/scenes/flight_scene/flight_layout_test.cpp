@@ -13,9 +13,10 @@ namespace {
 
 using Type = parts::Resource::Type;
 
-TEST(FlightLayout, FuelIconsStackFuelThenSolidFuelThenPower) {
-    // Groups given out of order: the column lists fuel, then solid fuel (boosters), then power,
-    // with a label's gap before each new kind and each label above the last icon of its kind.
+TEST(FlightLayout, FuelIconsStackSolidFuelThenFuelThenPower) {
+    // Groups given out of order: the column stacks up from the corner solid fuel (boosters),
+    // then fuel, then power, so that it reads from the top power, fuel, solid fuel; a label's
+    // gap before each new kind and each label above the last icon of its kind.
     struct Case {
         std::vector<Type> groups;
         std::vector<std::size_t> order;
@@ -26,11 +27,12 @@ TEST(FlightLayout, FuelIconsStackFuelThenSolidFuelThenPower) {
         // Two fuel groups and one power group: 0.08, 0.40, 0.96; labels at 0.68 and 1.24.
         {{Type::Power, Type::Fuel, Type::Fuel}, {1, 2, 0}, {0.08f, 0.40f, 0.96f}, 0.68f, -1, 1.24f},
         {{Type::Power, Type::Fuel, Type::SolidFuel, Type::Fuel},
-         {1, 3, 2, 0},
-         {0.08f, 0.40f, 0.96f, 1.52f},
-         0.68f,
+         {2, 1, 3, 0},
+         {0.08f, 0.64f, 0.96f, 1.52f},
          1.24f,
+         0.36f,
          1.80f},
+        {{Type::Fuel, Type::SolidFuel}, {1, 0}, {0.08f, 0.64f}, 0.92f, 0.36f, -1},
         // Boosters alone start the column; two of them share one label.
         {{Type::SolidFuel, Type::SolidFuel}, {0, 1}, {0.08f, 0.40f}, -1, 0.68f, -1},
         {{Type::SolidFuel, Type::Power}, {0, 1}, {0.08f, 0.64f}, -1, 0.36f, 0.92f},

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "scenes/flight_scene/flight_text.h"
+#include "ui/text_wrap.h"
 
 namespace apo::game::flight {
 namespace {
@@ -115,6 +118,43 @@ TEST(FlightText, WarpMessagesNameTheBodysOwnLimit) {
     EXPECT_EQ(LowWarpRefusalText(2.5), "2.5km以下的高度不能改变时间速率");
     EXPECT_EQ(WarpStoppedText(25), "无法在此高度以下改变时间速率: 25km");
     EXPECT_EQ(WarpStoppedText(180), "无法在此高度以下改变时间速率: 180km");
+}
+
+// The widest line of a text at one size, by the estimate the layout uses without a font.
+float WidestLine(const std::string& text) {
+    const TextWidth width = TextWidthAt(nullptr, 30);
+    std::istringstream lines(text);
+    float widest = 0;
+    for (std::string line; std::getline(lines, line);) widest = std::max(widest, width(line));
+    return widest;
+}
+
+TEST(FlightText, TheLongestFormsAreAtLeastAsWideAsAnyReadout) {
+    // Heights from the pad to far space, in both forms, with every speed and pitch magnitude:
+    // no readout line is wider than the forms the readout is sized for.
+    for (bool orbitInfo : {false, true}) {
+        const float longest = WidestLine(LongestReadoutForms(orbitInfo));
+        for (bool terrain : {true, false})
+            for (double height = 0.05; height < 1e12; height *= 1.7)
+                for (double speed : {0.0, 5.0, 99.99, 150.7, 4321.0, 9999.9})
+                    for (double pitch : {0.0, -9.0, 45.0, -135.0, 180.0}) {
+                        Readout r;
+                        r.terrainHeight = terrain;
+                        r.height = terrain ? std::min(height, 9999.0) : height;
+                        r.velocity = speed;
+                        r.pitchKnown = true;
+                        r.pitch = pitch;
+                        r.orbitInfo = orbitInfo;
+                        r.orbit = {height, height / 2, 0.42};
+                        ASSERT_LE(WidestLine(ReadoutText(r)), longest)
+                            << ReadoutText(r) << " at height " << height;
+                    }
+        EXPECT_LE(WidestLine(WarpElapsedText("23h 59m 59s")), longest);
+    }
+}
+
+TEST(FlightText, TheWarpCounterSaysWhatItCounts) {
+    EXPECT_EQ(WarpElapsedText("1m 34s"), "已加速时间: 1m 34s");
 }
 
 }  // namespace
