@@ -40,8 +40,7 @@ class FeedbackView : public engine::Behaviour {
 
   private:
     // The dialog as drawn: the question broken into lines that fit the panel, and the panel
-    // grown to hold them (pixels).
-    // The panel holds the question and, along its bottom, the two buttons.
+    // grown to hold them and, along its bottom, the two buttons (pixels).
     struct DialogLayout {
         std::string question;
         engine::Vec2 panel;

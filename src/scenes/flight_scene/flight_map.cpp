@@ -19,6 +19,7 @@
 #include "platform/render/draw_list.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
+#include "scenes/flight_scene/flight_hud.h"
 #include "terrain/terrain_catalogue.h"
 #include "ui/input_controller.h"
 #include "ui/msg_controller.h"
@@ -214,6 +215,14 @@ void Controller::DrawMap(render::DrawList& list, Vec2 screen) {
                 mapDrawing_->keepClear.push_back(
                     {{min.x - pad, min.y - pad}, {min.x + size.x + pad, min.y + size.y + caption}});
             }
+    }
+    // The map's lines go beneath the buttons and gauges, not through their see-through faces.
+    mapDrawing_->underInterface.clear();
+    for (const flight::PixelRect& r : controlRects)
+        mapDrawing_->underInterface.push_back({r.min, r.max});
+    if (const InputController* router = Ref::inputController) {
+        const flight::PixelRect fuel = flight::FuelColumnRect(*this, router->uiScale);
+        mapDrawing_->underInterface.push_back({fuel.min, fuel.max});
     }
     mapDrawing_->Draw(list, *map_, frame, GetCamera(), screen);
 }
