@@ -31,7 +31,9 @@ constexpr int kApproachOrder = 4;
 constexpr int kBodyLineOrder = 6;
 constexpr int kTerrainOrder = 10;
 constexpr int kIconOrder = 13;
-constexpr int kLabelLayer = 5;  // screen space, under the flight interface
+constexpr int kLabelLayer = 5;           // screen space, under the flight interface
+constexpr int kUnderInterfaceLayer = 4;  // screen space: over the map's lines, under its names
+const Color kBackground{0.015f, 0.02f, 0.045f, 1};
 constexpr int kCircleSegments = 96;
 // The lines' alphas are those of a faint material; drawn plainly they need this much more.
 constexpr float kLineBoost = 3.5f;
@@ -260,7 +262,17 @@ void MapDrawing::Draw(render::DrawList& list, MapView& v, const MapFrame& frame,
     const float pixelsPerUnit = std::max(1e-20f, camera.PixelsPerUnit(float(zoom)));
     const float uiScale = std::max(0.4f, std::min(screen.x, screen.y) / 720.0f);
 
-    AddScreenTint(list, camera, screen, Color{0.015f, 0.02f, 0.045f, 1}, 0);
+    AddScreenTint(list, camera, screen, kBackground, 0);
+    for (const auto& [min, max] : underInterface) {
+        if (!(max.x > min.x) || !(max.y > min.y)) continue;
+        render::Mesh m;
+        m.space = render::Space::Screen;
+        for (Vec2 c : {min, Vec2{max.x, min.y}, max, Vec2{min.x, max.y}})
+            m.vertices.push_back({c, kBackground, {}});
+        m.indices = {0, 1, 2, 0, 2, 3};
+        m.sorting = {kUnderInterfaceLayer, 0};
+        list.Add(std::move(m));
+    }
 
     // Labels already placed this frame: a later one that would cover one is left out, so
     // names never pile up (planets come before their moons, inner before outer).

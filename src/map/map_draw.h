@@ -46,6 +46,9 @@ class MapDrawing {
     // Screen boxes (bottom-left, top-right; pixels) the names keep clear of: the scene's own
     // texts over the map, such as its message line.
     std::vector<std::pair<engine::Vec2, engine::Vec2>> keepClear;
+    // Screen boxes of the interface over the map (its buttons and gauges): the map is painted
+    // out under them, so that its lines stay beneath the interface instead of showing through.
+    std::vector<std::pair<engine::Vec2, engine::Vec2>> underInterface;
 
   private:
     struct Disc {

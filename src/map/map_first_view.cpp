@@ -53,4 +53,18 @@ MapFirstView FrameBodyAndOrbit(const CelestialBodyData& body, const orbits::Orbi
     return view;
 }
 
+bool ViewShowsBodyAndCraft(const MapView& view, const CelestialBodyData& body,
+                           const Double3& craftHelio, double tanHalfFov, double aspect) {
+    const double halfHeight = view.Zoom() * tanHalfFov;
+    const double halfWidth = halfHeight * aspect;
+    if (!(halfHeight > 0) || !std::isfinite(halfWidth)) return false;
+    const Double3 camera = view.CameraPosition();
+    const auto inside = [&](const Double3& p, double r) {
+        return std::fabs(p.x - camera.x) + r <= halfWidth &&
+               std::fabs(p.y - camera.y) + r <= halfHeight;
+    };
+    return inside(view.ToFrame(view.HelioPosition(&body)), body.radius / kMapScale) &&
+           inside(view.ToFrame(craftHelio), 0);
+}
+
 }  // namespace apo::map

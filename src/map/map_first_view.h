@@ -19,4 +19,9 @@ struct MapFirstView {
 MapFirstView FrameBodyAndOrbit(const CelestialBodyData& body, const orbits::Orbit* orbit,
                                const Double3& craftPosition, double tanHalfFov, double aspect);
 
+// Whether the view as it stands shows the body's whole disc and the craft (craftHelio: the
+// craft relative to the star, map units), so that a view kept from a save is worth opening on.
+bool ViewShowsBodyAndCraft(const MapView& view, const CelestialBodyData& body,
+                           const Double3& craftHelio, double tanHalfFov, double aspect);
+
 }  // namespace apo::map

@@ -187,7 +187,7 @@ const std::vector<Entry>& EnglishEntries() {
         {"menu.music", "Music: {0}"},
         {"menu.sound", "Sound: {0}"},
         {"menu.rotation", "Screen rotation: {0}"},
-        {"menu.fps", "FPS: {0}"},
+        {"menu.fps", "Fps: {0}"},
         {"menu.infiniteFuel", "Infinite fuel: {0}"},
         {"menu.noDrag", "No drag: {0}"},
         {"menu.unbreakable", "Unbreakable parts: {0}"},

@@ -1,6 +1,7 @@
 #include "ui/feedback_view.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/ref.h"
 #include "platform/input/input.h"
@@ -17,6 +18,10 @@ namespace {
 // The heads-up display's panel colours: a dark translucent face with a light edge.
 const render::Color kMessageFill{0.08f, 0.1f, 0.16f, 0.6f};
 const render::Color kMessageBorder{0.85f, 0.9f, 1, 0.8f};
+// The dialog's buttons: the gap between them and around their row (interface pixels) and fills.
+constexpr float kButtonGap = 12;
+constexpr std::uint32_t kConfirmFill = 0x9a3324;
+constexpr std::uint32_t kCancelFill = 0x34445e;
 
 }  // namespace
 
@@ -32,7 +37,8 @@ void FeedbackView::OnDestroy() {
 float FeedbackView::Scale() const {
     const Vec2 screen = ScreenSize(GetServices());
     const auto size = dialog.WindowSize();
-    const float widest = std::max({size.x, static_cast<float>(dialog.ButtonSize()) * 2, 1.0f});
+    const float widest =
+        std::max({size.x, static_cast<float>(dialog.ButtonSize()) * 2 + 4 * kButtonGap, 1.0f});
     return std::min(1.0f, (screen.x - 40) / widest);
 }
 
@@ -47,7 +53,9 @@ std::string FeedbackView::Wrap(std::string_view text, float width, float sizePx)
 FeedbackView::DialogLayout FeedbackView::LayOutDialog() const {
     const float s = Scale();
     DialogLayout layout;
-    layout.panel = {dialog.WindowSize().x * s, dialog.WindowSize().y * s};
+    const float buttonRow = (Warning::hitBoxHeight + 2 * kButtonGap) * s;
+    layout.panel = {std::max(dialog.WindowSize().x, dialog.ButtonSize() * 2 + 4 * kButtonGap) * s,
+                    dialog.WindowSize().y * s};
     const float sizePx = 44 * s;
     layout.question = Wrap(dialog.WarningText(), layout.panel.x - 24 * s, sizePx);
     if (auto* renderer = GetServices().Get<render::Renderer>();
@@ -55,6 +63,9 @@ FeedbackView::DialogLayout FeedbackView::LayOutDialog() const {
         const float textHeight = renderer->MeasureText(layout.question, sizePx).y;
         layout.panel.y = std::max(layout.panel.y, textHeight + 30 * s);
     }
+    // The question keeps the room it had; the buttons get a row of their own below it.
+    layout.panel.y += buttonRow;
+    layout.questionY = buttonRow / 2;
     return layout;
 }
 
@@ -68,15 +79,15 @@ FeedbackView::Rect FeedbackView::ConfirmRect() const {
     const Vec2 c = DialogCenter();
     const float halfHeight = LayOutDialog().panel.y / 2;
     const Vec2 size{dialog.ButtonSize() * s, Warning::hitBoxHeight * s};
-    // The confirm box extends to the right of the anchor below the question, cancel to the left.
-    const float anchorX = c.x + dialog.ConfirmHitOffsetX() * s;
-    return {{anchorX - size.x / 2, c.y - halfHeight - size.y - 10 * s}, size};
+    // Inside the panel along its bottom: confirm to the right of the middle, cancel to the left.
+    const float anchorX = c.x + dialog.ConfirmHitOffsetX() * s + kButtonGap / 2 * s;
+    return {{anchorX - size.x / 2, c.y - halfHeight + kButtonGap * s}, size};
 }
 
 FeedbackView::Rect FeedbackView::CancelRect() const {
     Rect r = ConfirmRect();
     const float s = Scale();
-    r.min.x += (dialog.CancelHitOffsetX() - dialog.ConfirmHitOffsetX()) * s;
+    r.min.x += (dialog.CancelHitOffsetX() - dialog.ConfirmHitOffsetX() - kButtonGap) * s;
     return r;
 }
 
@@ -154,8 +165,9 @@ void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
             // Just above the dialog, or under its buttons when there is no room above.
             const float s = Scale();
             const float above = DialogCenter().y + LayOutDialog().panel.y / 2 + 12 * s + half;
-            line.position.y =
-                above + half <= screen.y ? above : ConfirmRect().min.y - 12 * s - half;
+            line.position.y = above + half <= screen.y
+                                  ? above
+                                  : DialogCenter().y - LayOutDialog().panel.y / 2 - 12 * s - half;
             line.position.x = screen.x / 2;
         }
         line.align = render::Text::Align::Center;
@@ -207,7 +219,7 @@ void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
     // Questions come with "\r\n" line breaks (the renderer breaks on '\n' alone), and long
     // ones are broken again to stay inside the panel.
     question.text = layout.question;
-    question.position = {c.x, c.y, 0};
+    question.position = {c.x, c.y + layout.questionY, 0};
     question.size = 44 * s;
     question.maxWidth = size.x - 24 * s;
     question.align = render::Text::Align::Center;
@@ -227,8 +239,10 @@ void FeedbackView::Draw(render::DrawList& out, Vec2 screen) const {
         text.sorting.order = kOrder + 8;
         list->Add(text);
     };
-    button(ConfirmRect(), dialog.ConfirmText(), 0x2e7d32);
-    button(CancelRect(), dialog.CancelText(), 0x8e2b2b);
+    // Confirming is the destructive or doubtful choice: warm and dark, never the go-ahead green;
+    // backing out is the calm slate of the panels.
+    button(ConfirmRect(), dialog.ConfirmText(), kConfirmFill);
+    button(CancelRect(), dialog.CancelText(), kCancelFill);
 }
 
 }  // namespace apo::game

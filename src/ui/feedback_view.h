@@ -40,10 +40,11 @@ class FeedbackView : public engine::Behaviour {
 
   private:
     // The dialog as drawn: the question broken into lines that fit the panel, and the panel
-    // grown to hold them (pixels).
+    // grown to hold them and, along its bottom, the two buttons (pixels).
     struct DialogLayout {
         std::string question;
         engine::Vec2 panel;
+        float questionY = 0;  // the question's middle, from the panel's centre
     };
     DialogLayout LayOutDialog() const;
     // The text broken to fit this width at this size; unbroken without a renderer to measure.

@@ -28,7 +28,10 @@ float InputController::PinchZoomFactor(float distancePrev, float distanceNow) {
 
 float InputController::WheelZoomFactor(float wheel) {
     if (!std::isfinite(wheel)) return 1;
-    return wheel / -10 + 1;
+    // A tenth per click; past five clicks in at once the tenths would reach zero (nothing, or a
+    // flip), so from there each further five clicks halve the distance again.
+    if (wheel <= kWheelLinearClicks) return wheel / -10 + 1;
+    return 0.5f * std::pow(0.5f, (wheel - kWheelLinearClicks) / kWheelLinearClicks);
 }
 
 void InputController::ColliderRect(const BoxCollider& c, Vec2 screen, float scale, Vec2& min,

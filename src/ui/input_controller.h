@@ -116,8 +116,10 @@ class InputController : public Touch {
 
     // (d_prev / d_now - 1) * 1.5 + 1: spreading the fingers gives a factor below 1 (closer).
     static float PinchZoomFactor(float distancePrev, float distanceNow);
-    // One wheel click away from the user is 0.9.
+    // One wheel click away from the user is 0.9, one towards it 1.1 (a tenth per click); a
+    // turn of more than five clicks in halves the distance per five clicks, so it stays positive.
     static float WheelZoomFactor(float wheel);
+    static constexpr float kWheelLinearClicks = 5;
 
   protected:
     // This frame's touches of the pinch pair, both found or false.

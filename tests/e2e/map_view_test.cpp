@@ -81,6 +81,10 @@ class MapBinary : public ::testing::Test {
         c->MainFlight()->GetVessel().Body()->SetLinearVelocity(
             {float(std::sqrt(earth.mass / r)), 0});
         engine.RunFrame();
+        // The map looked at once and closed: the view saved frames Earth and the orbit, and so
+        // it is the view the map opens on after the resume.
+        c->ToggleMap();
+        c->ToggleMap();
         c->UpdatePersistantSave();
         engine.Unload();
         game::Ref::lastScene = game::SceneType::MainMenu;

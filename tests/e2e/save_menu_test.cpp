@@ -64,7 +64,7 @@ constexpr int kSaveX = 365, kLoadX = 505, kSaveY = 1220;
 constexpr int kFirstIconX = 185, kFirstIconY = 980, kSingleColumnX = 360;
 constexpr int kNextPageX = 600, kPageY = 442;
 constexpr int kLoadSelectedX = 105, kRenameX = 275, kDeleteX = 445, kActionY = 230;
-constexpr int kConfirmX = 450, kConfirmY = 568;
+constexpr int kConfirmX = 455, kConfirmY = 604;
 
 TEST(SaveMenu, DesignsAreSavedByNameListedOverPagesAndDeletedOnlyWhenConfirmed) {
     const fs::path dir = FreshDir("designs");

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "map/map_first_view.h"
+#include "map/map_view.h"
 #include "orbits/loaded_system.h"
 #include "orbits/orbit.h"
 
@@ -99,6 +100,44 @@ TEST(MapFirstView, AnEscapeIsFramedUpToTheSphereOfInfluence) {
     // Out to the edge of the sphere of influence and no further.
     EXPECT_GT(view.zoom * kTanHalfFov, soi * 0.5);
     EXPECT_LT(view.zoom * kTanHalfFov, soi * 2 * 1.4);
+}
+
+// A view kept from a save is worth opening on only when it shows the body whole and the craft:
+// one left close in on the craft (a straight line and a marker) or one that lost the craft is
+// not; the framed first view always is.
+TEST(MapFirstView, ASavedViewIsKeptOnlyWhenItShowsTheBodyAndTheCraft) {
+    const orbits::CelestialBodyData* earth = System().Find("Earth");
+    ASSERT_NE(earth, nullptr);
+    const double r = earth->radius + 164000;
+    const Double3 pos{0, r, 0}, vel{-std::sqrt(earth->mass / r) * 0.9, 0, 0};
+    const orbits::Orbit orbit(pos, vel, 0, earth, nullptr);
+    const double aspect = 720.0 / 1280;
+    MapView view(System());
+    view.InitializeMap(earth);
+    const Double3 craftHelio = view.HelioPosition(earth) + pos / kMapScale;
+    const double R = earth->radius / kMapScale, c = r / kMapScale;
+    struct Saved {
+        const char* name;
+        Double3 lookAt;  // relative to the body, map units
+        double zoom;
+        bool shows;
+    };
+    const MapFirstView framed = FrameBodyAndOrbit(*earth, &orbit, pos, kTanHalfFov, aspect);
+    const Saved cases[] = {
+        {"close in on the craft", pos / kMapScale, 0.5, false},
+        {"the body whole, the craft just over the top",
+         {0, -R, 0},
+         (2 * R + (c - R) / 2) / kTanHalfFov,
+         false},
+        {"framed", framed.lookAt, framed.zoom, true},
+        {"far out over the body", {0, 0, 0}, 20000, true},
+    };
+    for (const Saved& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.Follow(earth);
+        view.mapPosition = {c.lookAt.x, c.lookAt.y, -c.zoom};
+        EXPECT_EQ(ViewShowsBodyAndCraft(view, *earth, craftHelio, kTanHalfFov, aspect), c.shows);
+    }
 }
 
 }  // namespace

@@ -162,7 +162,9 @@ TEST_F(Router, PinchAndWheelZoomByTheirFactors) {
     struct Wheel {
         float clicks, factor;
     };
-    for (const Wheel w : {Wheel{1, 0.9f}, Wheel{-2, 1.2f}, Wheel{0.5f, 0.95f}}) {
+    // Many clicks in at once still zoom in (halving per five past the fifth); out stays linear.
+    for (const Wheel w : {Wheel{1, 0.9f}, Wheel{-2, 1.2f}, Wheel{0.5f, 0.95f}, Wheel{5, 0.5f},
+                          Wheel{10, 0.25f}, Wheel{20, 0.0625f}, Wheel{-20, 3}}) {
         EXPECT_FLOAT_EQ(InputController::WheelZoomFactor(w.clicks), w.factor);
         recorder.moves.clear();
         Frame({}, w.clicks);

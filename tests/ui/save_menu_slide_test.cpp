@@ -310,5 +310,55 @@ TEST_F(SaveMenuSlide, TheMessageLineStandsClearOfTheOpenMenuAndAboveIt) {
     EXPECT_EQ(line()->sorting.layer, FeedbackView::kLayer);
 }
 
+// The dialog's two buttons sit inside its panel, side by side, the confirming one on the right
+// and not in the go-ahead green (it confirms something destructive or doubtful); a long question
+// or a narrow panel does not push them out.
+TEST_F(SaveMenuSlide, TheDialogsButtonsSitInsideItsPanel) {
+    struct Shown {
+        const char* question;
+        Warning::Size size;
+        int buttonSize;
+    };
+    for (const Shown& c : {Shown{"Delete the saved flight?", {900, 265}, 160},
+                           Shown{"No parachute./Launch anyway?/Really?", {300, 100}, 275},
+                           Shown{"Leave?", {1200, 265}, 160}}) {
+        SCOPED_TRACE(c.question);
+        feedback->dialog.ShowWarning(c.question, c.size, "Delete", nullptr, "Cancel", nullptr,
+                                     c.buttonSize);
+        engine->RunFrame();
+        const render::Sprite* panel = nullptr;
+        std::vector<const render::Sprite*> buttons;
+        for (const render::Sprite& s : drawList.Sprites()) {
+            if (s.sorting.layer != FeedbackView::kLayer) continue;
+            if (s.color.r == render::Color::FromRgb(0x101b2e).r && s.color.a > 0.9f) panel = &s;
+            if (s.size == feedback->ConfirmRect().size &&
+                s.position.y == feedback->ConfirmRect().min.y)
+                buttons.push_back(&s);
+        }
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(buttons.size(), 2u);
+        for (const FeedbackView::Rect& r : {feedback->ConfirmRect(), feedback->CancelRect()}) {
+            EXPECT_GE(r.min.x, panel->position.x);
+            EXPECT_GE(r.min.y, panel->position.y);
+            EXPECT_LE(r.min.x + r.size.x, panel->position.x + panel->size.x);
+            EXPECT_LE(r.min.y + r.size.y, panel->position.y + panel->size.y);
+        }
+        const FeedbackView::Rect confirm = feedback->ConfirmRect(), cancel = feedback->CancelRect();
+        EXPECT_GE(confirm.min.x, cancel.min.x + cancel.size.x);  // apart, confirm on the right
+        const render::Sprite* right =
+            buttons[0]->position.x > buttons[1]->position.x ? buttons[0] : buttons[1];
+        EXPECT_EQ(right->position.x, confirm.min.x);
+        EXPECT_FALSE(right->color.g > right->color.r && right->color.g > right->color.b)
+            << "the confirming button is green";
+        // The question's middle stays above the buttons' row.
+        const render::Text* question = nullptr;
+        for (const render::Text& t : drawList.Texts())
+            if (t.text == c.question) question = &t;
+        ASSERT_NE(question, nullptr);
+        EXPECT_GT(question->position.y, confirm.min.y + confirm.size.y);
+        feedback->dialog.CloseWarning();
+    }
+}
+
 }  // namespace
 }  // namespace apo::game

@@ -599,6 +599,7 @@ void Controller::ApplyDraging(Vec2 delta, Vec2 screen) {
             2 * std::tan(GetCamera().fieldOfView * engine::kDegToRad / 2) * map_->Zoom() / screen.y;
         const Double3 p = map_->mapPosition;
         map_->UpdateMapPosition({p.x + r.x * k, p.y + r.y * k, 0});
+        if (delta.x != 0 || delta.y != 0) mapPannedSinceOpen = true;
         return;
     }
     if (mapView || !(screen.y > 0) || !std::isfinite(delta.x) || !std::isfinite(delta.y)) return;

@@ -214,10 +214,17 @@ class Controller : public engine::Behaviour, public terrain::PlanetHost {
     // The save's map fields from the map, and the map from them (opens it if it was open).
     void StoreMapState();
     void RestoreMapState();
-    // Set by a launch until the map is first opened: that opening shows the craft's body whole
-    // and its orbit (a restored save keeps its own view).
+    // Set by a launch or a resume until the map is first opened: that opening shows the craft's
+    // body whole and its orbit. After a resume the saved view is kept when it already shows the
+    // body whole and the craft.
     bool mapFirstViewPending = false;
+    bool mapFirstViewKeepsSaved = false;
     void FrameFirstMapView(parts::Vessel* v);
+    bool SavedMapViewShows(parts::Vessel* v);
+    // Puts the craft in the middle of the map when it is outside the view; true when it moved.
+    bool RecentreMapOnCraftOutOfView(parts::Vessel* v);
+    // A pan since the map was opened: the view then stays where the player put it.
+    bool mapPannedSinceOpen = false;
     // A switch of the main vessel: the map follows its body, the old one becomes the selection.
     void MapOnVesselSwitched(parts::Vessel* previous);
     void DrawMap(render::DrawList& list, Vec2 screen);

@@ -19,6 +19,7 @@
 #include "platform/render/draw_list.h"
 #include "scenes/flight_scene/controller.h"
 #include "scenes/flight_scene/flight_camera.h"
+#include "scenes/flight_scene/flight_hud.h"
 #include "terrain/terrain_catalogue.h"
 #include "ui/input_controller.h"
 #include "ui/msg_controller.h"
@@ -54,6 +55,7 @@ void Controller::MapFollowLaunch(const Double3& pad) {
     map_->UpdateMapZoom(pad.y / map::kMapScale / 20);
     // That close the pad is a flat line: the first opening frames the body and the trajectory.
     mapFirstViewPending = true;
+    mapFirstViewKeepsSaved = false;
     // No selection yet: opening the map selects the main vessel.
 }
 
@@ -64,25 +66,37 @@ void Controller::ToggleMap() {
     if (mapView) {
         map_->BeginFrame(GlobalTime());
         parts::Vessel* v = State().selectedVessel ? State().selectedVessel : State().mainVessel;
-        if (mapFirstViewPending && v) FrameFirstMapView(v);
+        if (mapFirstViewPending && v) {
+            if (mapFirstViewKeepsSaved && SavedMapViewShows(v))
+                mapFirstViewPending = false;
+            else
+                FrameFirstMapView(v);
+        }
         // A craft that has left the view since the map was last open is brought back to the
         // middle, so the map never opens on empty space.
-        Double3 at;
-        if (v && map_->VesselHelioPosition(v, at)) {
-            const Double3 d = map_->ToFrame(at) - map_->CameraPosition();
-            const double half =
-                map_->Zoom() * std::tan(GetCamera().fieldOfView * engine::kDegToRad / 2);
-            parts::VesselFlight* f = world_->FlightOf(v);
-            if (f && f->GetVesselPlanet() && std::hypot(d.x, d.y) > half) {
-                map_->Follow(f->GetVesselPlanet());
-                const Double3 p = f->GetGlobalPosition() / map::kMapScale;
-                map_->mapPosition = {p.x, p.y, map_->mapPosition.z};
-                map_->UpdateMapZoom(map_->Zoom());
-            }
-        }
+        RecentreMapOnCraftOutOfView(v);
+        mapPannedSinceOpen = false;
         map_->SelectVessel(v, false);
     }
     // Leaving: the frame end puts the camera back on the craft.
+}
+
+bool Controller::RecentreMapOnCraftOutOfView(parts::Vessel* v) {
+    Double3 at;
+    if (!v || !map_->VesselHelioPosition(v, at)) return false;
+    const Double3 d = map_->ToFrame(at) - map_->CameraPosition();
+    // Against the narrower half of the screen (the width when upright), a little inside it.
+    const render::Camera& camera = GetCamera();
+    const double aspect = camera.viewport.y > 0 ? camera.viewport.x / camera.viewport.y : 1;
+    const double half = map_->Zoom() * std::tan(camera.fieldOfView * engine::kDegToRad / 2) *
+                        std::min(1.0, aspect) * 0.9;
+    parts::VesselFlight* f = world_->FlightOf(v);
+    if (!f || !f->GetVesselPlanet() || !(std::hypot(d.x, d.y) > half)) return false;
+    map_->Follow(f->GetVesselPlanet());
+    const Double3 p = f->GetGlobalPosition() / map::kMapScale;
+    map_->mapPosition = {p.x, p.y, map_->mapPosition.z};
+    map_->UpdateMapZoom(map_->Zoom());
+    return true;
 }
 
 void Controller::FrameFirstMapView(parts::Vessel* v) {
@@ -106,6 +120,17 @@ void Controller::FrameFirstMapView(parts::Vessel* v) {
     map_->UpdateMapZoom(first.zoom);
 }
 
+bool Controller::SavedMapViewShows(parts::Vessel* v) {
+    parts::VesselFlight* f = world_->FlightOf(v);
+    const orbits::CelestialBodyData* body = f ? f->GetVesselPlanet() : nullptr;
+    Double3 at;
+    if (!body || !map_->VesselHelioPosition(v, at)) return false;
+    const render::Camera& camera = GetCamera();
+    const double aspect = camera.viewport.y > 0 ? camera.viewport.x / camera.viewport.y : 1;
+    return map::ViewShowsBodyAndCraft(*map_, *body, at,
+                                      std::tan(camera.fieldOfView * engine::kDegToRad / 2), aspect);
+}
+
 void Controller::StoreMapState() {
     if (!map_) return;
     mapPositionSave = map_->mapPosition;
@@ -114,8 +139,10 @@ void Controller::StoreMapState() {
 
 void Controller::RestoreMapState() {
     if (!map_) return;
-    // A saved view is the player's own: it opens as it was left.
-    mapFirstViewPending = false;
+    // A saved view opens as it was left when it shows the craft's body and the craft; a view
+    // left close in on the craft (a straight line and a marker) is framed afresh instead.
+    mapFirstViewPending = true;
+    mapFirstViewKeepsSaved = true;
     const bool open = mapView;
     mapView = false;
     map_->globalTime = GlobalTime();
@@ -151,6 +178,13 @@ void Controller::MapOnVesselSwitched(parts::Vessel* previous) {
 void Controller::PlaceMapCamera(render::Camera& camera) {
     if (!map_) return;
     map_->cameraRotation = cameraRoll;
+    // Until the player pans, the view keeps the craft: one that flies out of it (quickly, under
+    // time warp) is brought back to the middle rather than left to vanish off the edge.
+    if (mapView && !mapPannedSinceOpen && world_) {
+        map_->globalTime = GlobalTime();
+        parts::Vessel* v = State().selectedVessel ? State().selectedVessel : State().mainVessel;
+        RecentreMapOnCraftOutOfView(v);
+    }
     const Double3 c = map_->CameraPosition();
     camera.position = {float(c.x), float(c.y), float(c.z)};
 }
@@ -181,6 +215,14 @@ void Controller::DrawMap(render::DrawList& list, Vec2 screen) {
                 mapDrawing_->keepClear.push_back(
                     {{min.x - pad, min.y - pad}, {min.x + size.x + pad, min.y + size.y + caption}});
             }
+    }
+    // The map's lines go beneath the buttons and gauges, not through their see-through faces.
+    mapDrawing_->underInterface.clear();
+    for (const flight::PixelRect& r : controlRects)
+        mapDrawing_->underInterface.push_back({r.min, r.max});
+    if (const InputController* router = Ref::inputController) {
+        const flight::PixelRect fuel = flight::FuelColumnRect(*this, router->uiScale);
+        mapDrawing_->underInterface.push_back({fuel.min, fuel.max});
     }
     mapDrawing_->Draw(list, *map_, frame, GetCamera(), screen);
 }
