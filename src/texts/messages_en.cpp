@@ -246,9 +246,7 @@ const std::vector<Entry>& EnglishEntries() {
         {"build.exitAsk", "Leave the Build scene?/Everything you haven't saved will be lost"},
         {"build.exitConfirm", "Leave"},
         {"build.cancel", "Cancel"},
-        {"build.partLoose",
-         "Red parts are not attached to the rocket and would fall away at launch: move them until "
-         "they touch it"},
+        {"build.partLoose", "Red parts are not attached and would fall off at launch"},
         {"build.tabCommand", "Command"},
         {"build.tabFuel", "Fuel"},
         {"build.tabEngines", "Engines"},

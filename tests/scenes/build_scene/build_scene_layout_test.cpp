@@ -20,10 +20,12 @@
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_view.h"
 #include "scenes/build_scene/design_preview.h"
+#include "scenes/build_scene/loose_parts.h"
 #include "scenes/build_scene/picker_label.h"
 #include "scenes/scene_harness.h"
 #include "texts/message_table.h"
 #include "ui/feedback_view.h"
+#include "ui/msg_controller.h"
 #include "ui/warning.h"
 
 namespace apo::design {
@@ -387,6 +389,29 @@ TEST_F(BuildSceneStart, ComingBackFromAFlightLoadsTheLaunchedDesign) {
     // The same scene started from the menu begins empty.
     StartBuild({720, 1280});
     EXPECT_TRUE(view->GetBuild()->buildGrid.parts.empty());
+}
+
+// A part put down touching nothing of the rocket is drawn red, and the message line says why;
+// one put down on the rocket's top says nothing.
+TEST_F(BuildSceneStart, APartPutDownLooseIsExplained) {
+    StartBuild({720, 1280});
+    Build& b = *view->GetBuild();
+    std::string error;
+    ASSERT_TRUE(b.LoadSaveText(Design("satellite_launcher.json"), &error)) << error;
+    Frames(2);
+    ASSERT_NE(game::MsgController::main, nullptr);
+    const std::size_t before = b.buildGrid.parts.size();
+    const Vec2 cell = PickerPixel(b.pickGrid.position + Vec2{0.5f, -1.5f});
+    const Vec3 away = b.camera.WorldToScreen({b.camera.position.x + 8, b.camera.position.y - 3, 0});
+    input.FingerDown(3, cell);
+    Frames(2);
+    input.FingerMove(3, {away.x, away.y});
+    Frames(30);
+    input.FingerUp(3, {away.x, away.y});
+    Frames(2);
+    ASSERT_EQ(b.buildGrid.parts.size(), before + 1);
+    EXPECT_TRUE(LooseParts(b.buildGrid.parts).back());
+    EXPECT_EQ(game::MsgController::main->Text(), game::Caption("build.partLoose"));
 }
 
 TEST_F(BuildSceneStart, KeysTurnAndMirrorAndHideTheZoomButtons) {
