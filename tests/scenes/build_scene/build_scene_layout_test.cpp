@@ -401,7 +401,8 @@ TEST_F(BuildSceneStart, APartPutDownLooseIsExplained) {
     Frames(2);
     ASSERT_NE(game::MsgController::main, nullptr);
     const std::size_t before = b.buildGrid.parts.size();
-    const Vec2 cell = PickerPixel(b.pickGrid.position + Vec2{0.5f, -1.5f});
+    // The parachute: no control part of its own.
+    const Vec2 cell = PickerPixel(b.pickGrid.position + Vec2{1.5f, -0.5f});
     const Vec3 away = b.camera.WorldToScreen({b.camera.position.x + 8, b.camera.position.y - 3, 0});
     input.FingerDown(3, cell);
     Frames(2);
