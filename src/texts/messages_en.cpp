@@ -247,6 +247,7 @@ const std::vector<Entry>& EnglishEntries() {
         {"build.exitAsk", "Leave the Build scene?/Everything you haven't saved will be lost"},
         {"build.exitConfirm", "Leave"},
         {"build.cancel", "Cancel"},
+        {"build.partLoose", "Red parts are not attached and would fall off at launch"},
         {"build.tabCommand", "Command"},
         {"build.tabFuel", "Fuel"},
         {"build.tabEngines", "Engines"},

@@ -242,6 +242,7 @@ const std::vector<Entry>& ChineseEntries() {
         {"build.exitAsk", "你确定要离开?/所有未保存的构建进度都将丢失"},
         {"build.exitConfirm", "离开"},
         {"build.cancel", "取消"},
+        {"build.partLoose", "红色部件没有连接，发射时会脱落"},
         {"build.tabCommand", "指令"},
         {"build.tabFuel", "燃料"},
         {"build.tabEngines", "引擎"},

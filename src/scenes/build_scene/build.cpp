@@ -12,6 +12,8 @@
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "scenes/build_scene/loose_parts.h"
+#include "ui/msg_controller.h"
 #include "ui/warning.h"
 
 namespace apo::design {
@@ -115,6 +117,23 @@ Vec3 Build::StartCamera() const {
     Vec3 p = settings.camPosExtended;
     p.x += layout_.cameraShift;
     return p;
+}
+
+float Build::RoomCentreShift() const {
+    const float pixels = camera.PixelsPerUnit(camera.Distance());
+    if (!(pixels > 0) || layout_.viewCentreShiftPx == 0) return 0;
+    return layout_.viewCentreShiftPx / pixels;
+}
+
+Vec3 Build::RecordedCamera() const {
+    Vec3 p = camera.position;
+    p.x += RoomCentreShift();
+    return p;
+}
+
+void Build::PlaceRecordedCamera(Vec3 recorded) {
+    camera.position = recorded;
+    camera.position.x -= RoomCentreShift();
 }
 
 float Build::AreaWidthFor(const PartList& parts) const {
@@ -292,12 +311,23 @@ void Build::OnTouchEnd(int fingerId, Vec2 touchPosWorld) {
                                          h->part->orientation.DeepCopy(), h->part->partData);
         const PlacedPart* placedPart = placed.get();
         buildGrid.PlacePart(std::move(placed), true);
+        TellIfLoose(*placedPart);
         // A part lifted off the grid and put down without a drag is a tap: it is selected.
         const Vec2 moved = touchPosWorld - touchStart_[f];
         if (fromGrid_[f] && moved.SqrLength() < 0.3f * 0.3f) selected_ = placedPart;
     }
     holdingParts[f].reset();
     fromGrid_[f] = false;
+}
+
+void Build::TellIfLoose(const PlacedPart& part) {
+    const auto& parts = buildGrid.parts;
+    const auto at =
+        std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.get() == &part; });
+    if (at == parts.end()) return;
+    const std::vector<bool> loose = LooseParts(parts);
+    if (loose[static_cast<std::size_t>(at - parts.begin())])
+        game::MsgController::ShowMsg(game::Caption("build.partLoose"));
 }
 
 void Build::OnClickUI(Vec2 clickPosPixel) {
@@ -594,7 +624,7 @@ void Build::TryLaunch() {
 }
 
 void Build::GoForLaunch() {
-    const BuildSave save("To Launch", camera.position, buildGrid.parts, 0);
+    const BuildSave save("To Launch", RecordedCamera(), buildGrid.parts, 0);
     SaveToLaunch(prefs::Global(), save);
     game::Ref::LoadScene(game::SceneType::Game);
 }
@@ -639,7 +669,7 @@ void Build::Exit() {
 // ---------------------------------------------------------------------------------- designs
 
 std::string Build::GetBuildJson(std::string_view name) const {
-    return BuildSave(std::string(name), camera.position, buildGrid.parts, 0).ToJsonText();
+    return BuildSave(std::string(name), RecordedCamera(), buildGrid.parts, 0).ToJsonText();
 }
 
 void Build::LoadSave(const BuildSave& buildSaveToLoad) {
@@ -647,7 +677,7 @@ void Build::LoadSave(const BuildSave& buildSaveToLoad) {
     ReleaseAll();
     selected_ = nullptr;
     buildGrid.DeleteAllIcons();
-    camera.position = buildSaveToLoad.cameraPosition;
+    PlaceRecordedCamera(buildSaveToLoad.cameraPosition);
     PartList parts = BuildSave::PlacedPartSave::FromSave(buildSaveToLoad.parts, partDatabase);
     // A design made on a wider screen keeps its place, within reason.
     buildGrid.buildGridSizeExtended.x = AreaWidthFor(parts);

@@ -152,11 +152,17 @@ class Build : public game::TouchReceiver {
     // than the parts on it reach; the camera keeps its place relative to the picker.
     void FitScreen(Vec2 screen, float bottomControlsTop, float rightControlsLeft);
     const BuildLayout& Layout() const { return layout_; }
+    // The camera as a design records it: the point the build area's room is centred on, which
+    // is the camera itself except where the picker takes a side of the screen (landscape).
+    Vec3 RecordedCamera() const;
+    void PlaceRecordedCamera(Vec3 recorded);
     // Where the camera starts when the scene starts.
     Vec3 StartCamera() const;
     // The build area's width for these parts on this screen: the screen's own, or as far as the
     // parts reach, up to BuildLayout::kWidestArea.
     float AreaWidthFor(const PartList& parts) const;
+    // World units right of the camera that the room beside the picker is centred on.
+    float RoomCentreShift() const;
 
     // Picker and held parts.
     void AnchorPicker();
@@ -184,6 +190,8 @@ class Build : public game::TouchReceiver {
     PlacedPart HeldAt(const HoldingPart& h, Vec2 position) const;
     void ShowWarning(std::string_view text, float width, float height, std::string_view cancel);
     void Later(double delay, std::function<void()> fn);
+    // A part put down where it would fall away at launch (drawn red) gets a word on why.
+    void TellIfLoose(const PlacedPart& part);
 
     // Set when a held part was lifted off the grid: an undo would bring that part back.
     std::array<bool, game::Touch::kFingers> fromGrid_{};

@@ -53,6 +53,8 @@ BuildLayout LayOutBuild(const BuildSettings& settings, const BuildLayout::Room& 
         (settings.pickMenuPosition.x + static_cast<float>(layout.pickerColumns) + 0.1f) * cellPx +
         gap;
     const float right = std::min(room.rightControlsLeft, screen.x) - gap;
+    layout.areaLeftPx = left;
+    if (right > left) layout.viewCentreShiftPx = (left + right) / 2 - screen.x / 2;
     const float areaPx = view.PixelsPerUnit(-settings.camPosExtended.z);
     if (!(areaPx > 0)) return layout;
     const float fill = std::floor((right - left) / areaPx);

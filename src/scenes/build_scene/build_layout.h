@@ -37,6 +37,11 @@ struct BuildLayout {
     float areaWidth = 30;       // the build area's width, at least the authored one
     // How far the camera's authored places move across the area (0 in portrait).
     float cameraShift = 0;
+    // Landscape: the screen x where the build area begins beside the picker (0 in portrait), and
+    // how far right of the screen's centre the middle of the room between picker and controls
+    // lies: a design's recorded view is centred there, not on the screen.
+    float areaLeftPx = 0;
+    float viewCentreShiftPx = 0;
 
     static bool Landscape(Vec2 screen) { return screen.x > screen.y; }
     // An area wider than this (world units) would cost a grid line per unit for nothing.

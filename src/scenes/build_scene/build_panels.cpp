@@ -10,7 +10,7 @@
 namespace apo::design {
 namespace {
 
-// The bottom of the stage readout at interface scale 1.
+// The bottom of the stage readout at interface scale 1, where no controls run along the bottom.
 constexpr float kReadoutBottom = 196;
 
 bool Meet(const ScreenPanel& a, const ScreenPanel& b) {
@@ -42,12 +42,17 @@ std::optional<DescriptionPanels> DescriptionPanelsOf(const Build& b, float scale
     return DescriptionPanels{{{min.x, min.y + size.y}, {size.x, nameHeight}}, {min, size}};
 }
 
+float PickerPanelTop(const PickPartGrid& g) {
+    return std::max(1.05f, g.TabsTop() + 0.08f);
+}
+
 ScreenPanel PickerOnScreen(const Build& b) {
     const PickPartGrid& g = b.pickGrid;
     const float z = b.camera.position.z + b.PickerDistance();
     const float w = static_cast<float>(g.width), h = static_cast<float>(g.Rows());
     const Vec3 lo = b.camera.WorldToScreen({g.position.x - 0.1f, g.position.y - h - 0.1f, z});
-    const Vec3 hi = b.camera.WorldToScreen({g.position.x + w + 0.1f, g.position.y + 1.05f, z});
+    const Vec3 hi =
+        b.camera.WorldToScreen({g.position.x + w + 0.1f, g.position.y + PickerPanelTop(g), z});
     const Vec2 min{std::min(lo.x, hi.x), std::min(lo.y, hi.y)};
     return {min, {std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)}};
 }
@@ -56,10 +61,20 @@ std::optional<ScreenPanel> StageReadoutPanel(const Build& b, float scale) {
     if (b.stageReadout.empty()) return std::nullopt;
     float ems = 0;
     for (const std::string& line : b.stageReadout) ems = std::max(ems, TextEms(line));
-    const float width = std::min(ems * kReadoutText * scale + 24 * scale, b.screenSize.x * 0.6f);
+    const BuildLayout& layout = b.Layout();
+    // Beside the picker (landscape) it must stop short of the build area; its text shrinks to fit.
+    const float left = 12 * scale;
+    const float widest =
+        layout.areaLeftPx > 0 ? layout.areaLeftPx - 12 * scale - left : b.screenSize.x * 0.6f;
+    const float width =
+        std::max(std::min(ems * kReadoutText * scale + 24 * scale, widest), 120 * scale);
     const float height =
         kReadoutLine * scale * static_cast<float>(b.stageReadout.size()) + 12 * scale;
-    ScreenPanel panel{{12 * scale, kReadoutBottom * scale}, {width, height}};
+    // Just over the bottom row of controls, under the foot of the build area, so that it never
+    // covers the engines standing on the area's floor.
+    const float bottomControls = layout.room.bottomControlsTop;
+    const float bottom = bottomControls > 0 ? bottomControls + 10 * scale : kReadoutBottom * scale;
+    ScreenPanel panel{{left, bottom}, {width, height}};
     const ScreenPanel picker = PickerOnScreen(b);
     if (Meet(panel, picker)) panel.min.x = picker.min.x + picker.size.x + 12 * scale;
     return panel;

@@ -18,6 +18,7 @@ class Renderer;
 namespace apo::design {
 
 class Build;
+class PickPartGrid;
 using engine::Vec2;
 
 struct ScreenPanel {
@@ -35,11 +36,15 @@ struct DescriptionPanels {
 };
 std::optional<DescriptionPanels> DescriptionPanelsOf(const Build& b, float scale);
 
+// The top of the picker's panel above its corner (picker units): over every tab, with a margin.
+float PickerPanelTop(const PickPartGrid& g);
+
 // The picker on the screen with its tabs and frame.
 ScreenPanel PickerOnScreen(const Build& b);
 
-// The stage readout's panel, as wide as its longest line, low on the left, or beside the picker
-// where the picker reaches down to it (landscape); none without lines. Its lines are
+// The stage readout's panel, as wide as its longest line, on the left just above the bottom row
+// of controls (below the build area's floor), never reaching onto the build area in landscape,
+// or beside the picker where the picker reaches down to it; none without lines. Its lines are
 // kReadoutLine apart in text of kReadoutText (at interface scale 1).
 inline constexpr float kReadoutLine = 30, kReadoutText = 24;
 std::optional<ScreenPanel> StageReadoutPanel(const Build& b, float scale);

@@ -26,7 +26,7 @@ game::SaveMenu::List BuildSaveList(Build& build) {
     };
     list.save = [b](const std::string& name) {
         BuildQuicksaves::AddQuicksave(prefs::Global(),
-                                      BuildSave(name, b->camera.position, b->buildGrid.parts, 0));
+                                      BuildSave(name, b->RecordedCamera(), b->buildGrid.parts, 0));
         game::MsgController::ShowMsg(game::Caption("build.designSaved"));
     };
     list.load = [b](int index) {

@@ -8,12 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/part_connections.h"
 #include "design/part_data.h"
 #include "design/part_texts.h"
 #include "game/language.h"
 #include "scenes/build_scene/build.h"
 #include "scenes/build_scene/build_panels.h"
+#include "scenes/build_scene/loose_parts.h"
+#include "scenes/build_scene/picker_label.h"
 #include "ui/input_controller.h"
 #include "ui/instruction_panel.h"
 #include "ui/part_drawing.h"
@@ -176,7 +177,7 @@ struct PartKey {
     }
 };
 
-const std::vector<bool>& LooseParts(const PartList& parts) {
+const std::vector<bool>& CachedLooseParts(const PartList& parts) {
     static std::vector<PartKey> lastKey;
     static std::vector<bool> loose;
     std::vector<PartKey> key;
@@ -187,20 +188,7 @@ const std::vector<bool>& LooseParts(const PartList& parts) {
                  : PartKey{nullptr, {0, 0}, {0, 0}});
     if (key == lastKey && loose.size() == parts.size()) return loose;
     lastKey = std::move(key);
-    loose.assign(parts.size(), false);
-    if (parts.size() < 2) return loose;
-    const std::vector<bool> controlled = ConnectedToControl(parts);
-    const bool anyControl =
-        std::find(controlled.begin(), controlled.end(), true) != controlled.end();
-    if (anyControl) {
-        for (std::size_t i = 0; i < parts.size(); ++i) loose[i] = !controlled[i];
-        return loose;
-    }
-    const std::vector<int> group = ConnectionGroups(parts);
-    std::vector<int> size(parts.size(), 0);
-    for (int g : group) ++size[static_cast<std::size_t>(g)];
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        loose[i] = size[static_cast<std::size_t>(group[i])] == 1;
+    loose = LooseParts(parts);
     return loose;
 }
 
@@ -215,7 +203,7 @@ void DrawGridParts(render::DrawList& list, const Build& b) {
             DrawPartIcon(list, *part->partIcon, *part->partData, p);
     // Parts that would fall away at launch (joined to no part with control, or, with no
     // control part yet, touching nothing) are drawn red.
-    const std::vector<bool>& loose = LooseParts(b.buildGrid.parts);
+    const std::vector<bool>& loose = CachedLooseParts(b.buildGrid.parts);
     const std::vector<bool> hidden = HiddenParts(b.buildGrid.parts);
     for (std::size_t i = 0; i < b.buildGrid.parts.size(); ++i) {
         const auto& part = b.buildGrid.parts[i];
@@ -258,7 +246,7 @@ void DrawPicker(render::DrawList& list, const Build& b) {
     const Vec2 corner = g.position;
     const int rows = g.Rows();
     const float w = static_cast<float>(g.width), h = static_cast<float>(rows);
-    WorldRect(list, corner + Vec2{-0.1f, -h - 0.1f}, {w + 0.2f, h + 1.15f}, z,
+    WorldRect(list, corner + Vec2{-0.1f, -h - 0.1f}, {w + 0.2f, h + 0.1f + PickerPanelTop(g)}, z,
               Color::FromRgb(0x0e1a2c, 0.92f), kLayerPicker, 0);
     for (int c = 0; c < g.width; ++c)
         for (int r = 0; r < rows; ++r)
@@ -286,9 +274,18 @@ void DrawPicker(render::DrawList& list, const Build& b) {
         t.sorting = {kLayerPicker, 3};
         list.Add(t);
     }
+    // Every cell's name at one size, on up to two lines in the band under its picture.
+    std::vector<std::string> names;
+    for (const auto& icon : g.icons) {
+        if (!icon.partData) continue;
+        const std::string_view name = PartDisplayName(*icon.partData, game::Texts());
+        names.push_back(name.empty() ? icon.partData->name : std::string(name));
+    }
+    const float labelSize = PickerLabelSize({names.begin(), names.end()});
     ArtPlacement p;
     p.z = z;
     p.sortingLayer = kLayerPicker;
+    std::size_t named = 0;
     for (const auto& icon : g.icons) {
         if (!icon.icon) continue;
         p.position = corner + icon.icon->position;
@@ -297,18 +294,17 @@ void DrawPicker(render::DrawList& list, const Build& b) {
         p.sortingOffset = 10 + icon.icon->sortingOffset() - 50;
         DrawArt(list, icon.icon->root(), p);
         if (!icon.partData) continue;
-        // The part's name along the bottom of its cell, on a dark strip over the icon.
-        WorldRect(list, corner + Vec2{icon.column + 0.05f, -icon.row - 0.95f}, {0.9f, 0.19f}, z,
-                  Color::FromRgb(0x0e1a2c, 0.8f), kLayerPicker, 199);
-        const std::string_view name = PartDisplayName(*icon.partData, game::Texts());
+        const std::vector<std::string> lines = LabelLines(names[named++], labelSize);
         render::Text t;
         t.space = render::Space::World;
-        t.text = name.empty() ? icon.partData->name : std::string(name);
-        t.position = {corner.x + icon.column + 0.5f, corner.y - icon.row - 0.93f, z};
-        t.size = FittedWorldSize(t.text, 0.13f, 0.86f);
+        t.text = JoinLines(lines);
+        // Two-line names stand centred in the band as one-line ones do.
+        const float bandMiddle = corner.y - icon.row - 0.95f + PickerLabels::kBand / 2;
+        t.position = {corner.x + icon.column + 0.5f, bandMiddle, z};
+        t.size = labelSize;
         t.color = Color::FromRgb(0xffe9a8);
         t.align = render::Text::Align::Center;
-        t.valign = render::Text::VAlign::Bottom;
+        t.valign = render::Text::VAlign::Middle;
         t.sorting = {kLayerPicker, 200};
         list.Add(t);
     }

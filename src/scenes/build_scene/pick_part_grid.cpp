@@ -29,19 +29,34 @@ void PickPartGrid::DeleteIcons() {
     icons.clear();
 }
 
-float PickPartGrid::IconScale(const PartData& d) {
-    Vec2 lo{0, 0}, hi{0, 0};
+namespace {
+
+// The part's extent in part-local units, turned: lowest and highest corner.
+void TurnedBounds(const PartData& d, const Orientation& turned, Vec2& lo, Vec2& hi) {
+    lo = hi = Vec2{0, 0};
     bool first = true;
     for (const auto& area : d.areas)
-        for (Vec2 corner : {area.start, area.start + area.size}) {
-            if (first) lo = hi = corner;
+        for (Vec2 corner :
+             {area.start, area.start + area.size, Vec2{area.start.x + area.size.x, area.start.y},
+              Vec2{area.start.x, area.start.y + area.size.y}}) {
+            const Vec2 at = turned.Apply(corner);
+            if (first) lo = hi = at;
             first = false;
-            lo = {std::min(lo.x, corner.x), std::min(lo.y, corner.y)};
-            hi = {std::max(hi.x, corner.x), std::max(hi.y, corner.y)};
+            lo = {std::min(lo.x, at.x), std::min(lo.y, at.y)};
+            hi = {std::max(hi.x, at.x), std::max(hi.y, at.y)};
         }
-    const float extent = std::max(hi.x - lo.x, hi.y - lo.y) * d.pickGridScale;
-    if (!(extent > kCellFill)) return d.pickGridScale;
-    return d.pickGridScale * kCellFill / extent;
+}
+
+}  // namespace
+
+float PickPartGrid::IconScale(const PartData& d, const Orientation& turned) {
+    Vec2 lo, hi;
+    TurnedBounds(d, turned, lo, hi);
+    const float fillX = (hi.x - lo.x) * d.pickGridScale / kCellFill;
+    const float fillY = (hi.y - lo.y) * d.pickGridScale / kPictureFill;
+    const float over = std::max(fillX, fillY);
+    if (!(over > 1)) return d.pickGridScale;
+    return d.pickGridScale / over;
 }
 
 int PickPartGrid::Rows() const {
@@ -68,10 +83,12 @@ void PickPartGrid::LoadIcons() {
             icon.column = c;
             icon.row = r;
             icon.icon = std::make_unique<PartIcon>(*d, 50);
-            const float scale = IconScale(*d);
-            // The pivot sits at the cell centre.
+            const float scale = IconScale(*d, orientation);
+            // The picture's middle sits at the middle of the cell's picture box.
+            Vec2 lo, hi;
+            TurnedBounds(*d, orientation, lo, hi);
             icon.icon->position =
-                Vec2{c + 0.5f, -r - 0.5f} - orientation.Apply(d->centerOfRotation) * scale;
+                Vec2{c + 0.5f, -r - kPictureCentreDown} - (lo + hi) * (0.5f * scale);
             icon.icon->orientation = orientation;
             icon.scale = Vec2{1, 1} * scale;
             for (const auto& sprite : d->attachmentSprites)
@@ -166,6 +183,18 @@ std::vector<PickPartGrid::PickList> PickPartGrid::DefaultLists(const PartCatalog
             rest.parts.push_back(d.get());
     if (!rest.parts.empty()) lists.push_back(std::move(rest));
     return lists;
+}
+
+float PickPartGrid::TabsTop() const {
+    float top = 1;
+    bool any = false;
+    for (const Button& b : buttons) {
+        if (!b.visible) continue;
+        const float edge = b.localPosition.y + std::max(b.size.y, 0.0f);
+        top = any ? std::max(top, edge) : edge;
+        any = true;
+    }
+    return top;
 }
 
 void PickPartGrid::MakeTabButtons() {

@@ -2,7 +2,8 @@
 // The picker: columns and rows of part icons in the upper left corner of the build scene, with
 // tab buttons that switch between lists of parts. It lives on a plane nearer to the camera than
 // the build plane; its position is its upper left corner on that plane and one cell is one unit.
-// Column c, row r occupies [c, c + 1] x [-r - 1, -r] from that corner; cells fill column by
+// Column c, row r occupies [c, c + 1] x [-r - 1, -r] from that corner, the part's picture
+// centred above its name; cells fill column by
 // column (entry r + c * Rows()), using only as many rows as the selected list needs so that every
 // column holds parts.
 
@@ -15,6 +16,7 @@
 #include "design/holding_part.h"
 #include "design/orientation.h"
 #include "design/part_icon.h"
+#include "scenes/build_scene/picker_label.h"
 
 namespace apo::design {
 
@@ -73,13 +75,21 @@ class PickPartGrid {
     int IndexAt(Vec2 mousePos) const;
 
     // One tab per group of part kinds, in display order; hidden pieces and empty tabs left out.
-    // The part's picker scale: its authored scale, shrunk when the part would not fit its cell.
-    static float IconScale(const PartData& d);
+    // The part's picker scale: its authored scale, shrunk when the part, turned as the picker
+    // turns its parts, would not fit the picture box of its cell (kCellFill wide, kPictureFill
+    // high, above the name's band at the foot of the cell).
+    static float IconScale(const PartData& d, const Orientation& turned = Orientation());
     static constexpr float kCellFill = 0.86f;
+    static constexpr float kPictureFill = 0.9f - PickerLabels::kBand - 0.03f;
+    // The picture box's centre in a cell, below the cell's upper left corner.
+    static constexpr float kPictureCentreDown = 0.06f + kPictureFill / 2;
 
     static std::vector<PickList> DefaultLists(const PartCatalogue& catalogue);
     // Tab buttons above the icons for the current lists, selecting their list.
     void MakeTabButtons();
+    // The top edge of the highest visible tab, relative to the corner (1 without tabs): the
+    // picker's panel and anything framing it reach up to here.
+    float TabsTop() const;
 };
 
 }  // namespace apo::design

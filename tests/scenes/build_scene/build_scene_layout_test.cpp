@@ -20,9 +20,12 @@
 #include "scenes/build_scene/build_scene.h"
 #include "scenes/build_scene/build_scene_view.h"
 #include "scenes/build_scene/design_preview.h"
+#include "scenes/build_scene/loose_parts.h"
+#include "scenes/build_scene/picker_label.h"
 #include "scenes/scene_harness.h"
 #include "texts/message_table.h"
 #include "ui/feedback_view.h"
+#include "ui/msg_controller.h"
 #include "ui/warning.h"
 
 namespace apo::design {
@@ -177,6 +180,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, Layout,
 // The part names under the picker's icons, on every tab: in landscape at least as tall per
 // interface scale as on a 720 x 1280 portrait screen (so, for the screen's height, taller), in
 // both languages, each inside its own cell.
+// A name as drawn, whatever its line breaks.
+std::string Unwrapped(std::string text) {
+    std::erase_if(text, [](char c) { return c == '\n' || c == ' '; });
+    return text;
+}
+
 class PickerNames : public BuildSceneRun, public ::testing::WithParamInterface<texts::Language> {
   protected:
     void SetUp() override {
@@ -195,6 +204,7 @@ TEST_P(PickerNames, AreAsLargeInLandscapeAsInPortraitAndStayInTheirCells) {
         Build& b = *view->GetBuild();
         const float uiScale = std::min(size.x, size.y) / 720;
         int names = 0;
+        float labelPx = 0;
         for (int tab = 0; tab < static_cast<int>(b.pickGrid.pickList.size()); ++tab) {
             b.pickGrid.SelectPickList(tab);
             Frames(2);
@@ -207,15 +217,26 @@ TEST_P(PickerNames, AreAsLargeInLandscapeAsInPortraitAndStayInTheirCells) {
                     PickerPixel(corner + Vec2{icon.column + 1.0f, -static_cast<float>(icon.row)});
                 const render::DrawnBoxes::Item* drawn = nullptr;
                 for (const auto& item : boxes.items)
-                    if (item.kind == render::DrawnBoxes::Item::Kind::Text && item.text == name &&
-                        item.box.Center().x > lo.x && item.box.Center().x < hi.x &&
-                        item.box.Center().y > lo.y && item.box.Center().y < hi.y)
+                    if (item.kind == render::DrawnBoxes::Item::Kind::Text &&
+                        Unwrapped(item.text) == Unwrapped(name) && item.box.Center().x > lo.x &&
+                        item.box.Center().x < hi.x && item.box.Center().y > lo.y &&
+                        item.box.Center().y < hi.y)
                         drawn = &item;
                 ASSERT_NE(drawn, nullptr) << name;
                 ++names;
                 EXPECT_GE(drawn->box.min.x, lo.x) << name;
                 EXPECT_LE(drawn->box.max.x, hi.x) << name;
                 EXPECT_GE(drawn->box.min.y, lo.y) << name;
+                // Under the picture, in the band at the foot of the cell, on at most two lines.
+                const Vec2 pictureFoot = PickerPixel(
+                    corner + Vec2{icon.column + 0.5f, -icon.row - PickPartGrid::kPictureCentreDown -
+                                                          PickPartGrid::kPictureFill / 2});
+                EXPECT_LE(drawn->box.max.y, pictureFoot.y + 0.5f) << name;
+                EXPECT_LE(std::count(drawn->text.begin(), drawn->text.end(), '\n'), 1) << name;
+                // One size in every cell, and readable.
+                if (labelPx == 0) labelPx = drawn->lineHeight;
+                EXPECT_NEAR(drawn->lineHeight, labelPx, 0.5f) << name;
+                EXPECT_GE(drawn->lineHeight, 10 * uiScale) << name;
                 const float height = drawn->lineHeight / uiScale;
                 if (size.x < size.y) {
                     portrait[name] = height;
@@ -301,6 +322,55 @@ TEST_P(English, TheBuildSceneDrawsNoChineseGlyph) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, English, ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}));
 
+// With a rocket on the grid at the starting view: the stage readout stays under the area's
+// floor (clear of the engines standing on it; in landscape beside the area, short of it) and
+// above the bottom controls; the picker's frame holds every tab; a design's view is centred on the
+// room between the picker and the right-hand controls and reads back as it was recorded.
+class Panels : public BuildSceneRun, public ::testing::WithParamInterface<Vec2> {};
+
+TEST_P(Panels, KeepClearOfTheRocketAndTheTabs) {
+    const Vec2 size = GetParam();
+    StartBuild(size);
+    ASSERT_NE(view, nullptr);
+    Build& b = *view->GetBuild();
+    const std::string design = Design("satellite_launcher.json");
+    std::string error;
+    ASSERT_TRUE(b.LoadSaveText(design, &error)) << error;
+    Frames(2);
+    const float scale = std::min(size.x, size.y) / 720;
+    const auto readout = StageReadoutPanel(b, scale);
+    ASSERT_TRUE(readout);
+    const float floor = b.camera.WorldToScreen({0, b.buildGrid.gridPosition.y, 0}).y;
+    EXPECT_GE(readout->min.y, b.Layout().room.bottomControlsTop);
+    if (size.x < size.y) {
+        EXPECT_LE(readout->min.y + readout->size.y, floor) << "covers the rocket's foot";
+    } else {
+        const float areaLeft = b.camera.WorldToScreen({b.buildGrid.gridPosition.x, 0, 0}).x;
+        EXPECT_LE(readout->min.x + readout->size.x, std::min(areaLeft, b.Layout().areaLeftPx));
+    }
+    const ScreenPanel picker = PickerOnScreen(b);
+    for (const auto& tab : b.pickGrid.buttons) {
+        const Vec2 top = PickerPixel(b.pickGrid.position + tab.localPosition + tab.size);
+        EXPECT_LE(top.y, picker.min.y + picker.size.y) << tab.caption;
+    }
+    // The recorded view point shows in the middle of the room, and is what is written again.
+    auto save = BuildSave::Parse(design, nullptr);
+    ASSERT_TRUE(save);
+    const float recordedX = save->cameraPosition.x;
+    const float middle =
+        size.x > size.y
+            ? (b.Layout().areaLeftPx + b.Layout().room.rightControlsLeft - 12 * scale) / 2
+            : size.x / 2;
+    EXPECT_NEAR(b.camera.WorldToScreen({recordedX, 0, 0}).x, middle, 2);
+    auto written = BuildSave::Parse(b.GetBuildJson("again"), nullptr);
+    ASSERT_TRUE(written);
+    EXPECT_NEAR(written->cameraPosition.x, recordedX, 1e-3);
+    Save(std::string("build_panels_") + (size.x > size.y ? "landscape" : "portrait") + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Panels,
+                         ::testing::Values(Vec2{720, 1280}, Vec2{1280, 720}, Vec2{2340, 1080}));
+
 class BuildSceneStart : public BuildSceneRun {};
 
 TEST_F(BuildSceneStart, ComingBackFromAFlightLoadsTheLaunchedDesign) {
@@ -319,6 +389,30 @@ TEST_F(BuildSceneStart, ComingBackFromAFlightLoadsTheLaunchedDesign) {
     // The same scene started from the menu begins empty.
     StartBuild({720, 1280});
     EXPECT_TRUE(view->GetBuild()->buildGrid.parts.empty());
+}
+
+// A part put down touching nothing of the rocket is drawn red, and the message line says why;
+// one put down on the rocket's top says nothing.
+TEST_F(BuildSceneStart, APartPutDownLooseIsExplained) {
+    StartBuild({720, 1280});
+    Build& b = *view->GetBuild();
+    std::string error;
+    ASSERT_TRUE(b.LoadSaveText(Design("satellite_launcher.json"), &error)) << error;
+    Frames(2);
+    ASSERT_NE(game::MsgController::main, nullptr);
+    const std::size_t before = b.buildGrid.parts.size();
+    // The parachute: no control part of its own.
+    const Vec2 cell = PickerPixel(b.pickGrid.position + Vec2{1.5f, -0.5f});
+    const Vec3 away = b.camera.WorldToScreen({b.camera.position.x + 8, b.camera.position.y - 3, 0});
+    input.FingerDown(3, cell);
+    Frames(2);
+    input.FingerMove(3, {away.x, away.y});
+    Frames(30);
+    input.FingerUp(3, {away.x, away.y});
+    Frames(2);
+    ASSERT_EQ(b.buildGrid.parts.size(), before + 1);
+    EXPECT_TRUE(LooseParts(b.buildGrid.parts).back());
+    EXPECT_EQ(game::MsgController::main->Text(), game::Caption("build.partLoose"));
 }
 
 TEST_F(BuildSceneStart, KeysTurnAndMirrorAndHideTheZoomButtons) {

@@ -114,27 +114,54 @@ TEST_F(Picker, TheDiscardAreaWidensTheIconAreaLeftAboveAndBelow) {
     }
 }
 
-TEST_F(Picker, IconsSitWithTheirPivotOnTheCellCentreAlsoWhenTurned) {
+TEST_F(Picker, PicturesFillTheBoxAboveTheNameAlsoWhenTurned) {
     for (int turns = 0; turns < 2; ++turns) {
         grid.LoadIcons();
         ASSERT_EQ(grid.icons.size(), 10u);
         for (const auto& icon : grid.icons) {
-            const Vec2 pivot =
-                icon.icon->position +
-                icon.icon->orientation.Apply(icon.partData->centerOfRotation) * icon.scale.x;
-            EXPECT_NEAR(pivot.x, icon.column + 0.5f, 1e-5);
-            EXPECT_NEAR(pivot.y, -icon.row - 0.5f, 1e-5);
+            // The picture's extent as drawn, from the corners of the part's areas.
+            Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+            for (const auto& area : icon.partData->areas)
+                for (Vec2 corner : {area.start, area.start + area.size}) {
+                    const Vec2 at =
+                        icon.icon->position + icon.icon->orientation.Apply(corner) * icon.scale.x;
+                    lo = {std::min(lo.x, at.x), std::min(lo.y, at.y)};
+                    hi = {std::max(hi.x, at.x), std::max(hi.y, at.y)};
+                }
+            const float bandTop = -icon.row - 0.95f + PickerLabels::kBand;
+            SCOPED_TRACE(icon.partData->name);
+            EXPECT_NEAR((lo.x + hi.x) / 2, icon.column + 0.5f, 1e-5);
+            EXPECT_NEAR((lo.y + hi.y) / 2, -icon.row - PickPartGrid::kPictureCentreDown, 1e-5);
+            EXPECT_GE(lo.y, bandTop - 1e-5);  // clear of the name
+            EXPECT_LE(hi.y, -icon.row - 0.05f + 1e-5f);
+            EXPECT_LE(hi.x - lo.x, PickPartGrid::kCellFill + 1e-5f);
+            // As large as the box allows, in one direction at least.
+            EXPECT_TRUE(std::abs(hi.x - lo.x - PickPartGrid::kCellFill) < 1e-4f ||
+                        std::abs(hi.y - lo.y - PickPartGrid::kPictureFill) < 1e-4f)
+                << hi.x - lo.x << " x " << hi.y - lo.y;
             EXPECT_EQ(icon.icon->orientation, grid.orientation);
         }
         grid.orientation.Rotate90();
     }
-    // Parts are shrunk to fill their cell but no more.
-    for (const auto& icon : grid.icons)
-        EXPECT_FLOAT_EQ(icon.scale.x,
-                        PickPartGrid::kCellFill / (icon.partData->name == "Big" ? 2 : 1));
+    // An authored scale that already fits is kept.
     PartData small = *grid.pickList[0].parts[0];
     small.pickGridScale = 0.5f;
     EXPECT_FLOAT_EQ(PickPartGrid::IconScale(small), 0.5f);
+}
+
+TEST_F(Picker, ThePanelReachesOverEveryTab) {
+    grid.pickList.push_back({"more", {catalogue->parts()[0].get()}});
+    grid.pickList.push_back({"yet more", {catalogue->parts()[1].get()}});
+    grid.pickList.push_back({"last", {catalogue->parts()[2].get()}});
+    for (const int columns : {1, 2, 4}) {
+        grid.width = columns;
+        grid.MakeTabButtons();
+        float top = 0;
+        for (const auto& b : grid.buttons) top = std::max(top, b.localPosition.y + b.size.y);
+        EXPECT_FLOAT_EQ(grid.TabsTop(), top) << columns;
+    }
+    grid.buttons.clear();
+    EXPECT_FLOAT_EQ(grid.TabsTop(), 1);
 }
 
 TEST_F(Picker, TabsSelectTheirListAndBadIdsAreIgnored) {
