@@ -27,6 +27,20 @@ b2BodyType ToB2(Body::Type t) {
     return b2_staticBody;
 }
 
+// Grows bounds (empty until *any) by every child of a shape placed at `at`.
+void AddLocalBounds(const b2Shape& shape, const b2Transform& at, b2AABB* bounds, bool* any) {
+    for (int32 child = 0; child < shape.GetChildCount(); ++child) {
+        b2AABB box;
+        shape.ComputeAABB(&box, at, child);
+        if (*any) {
+            bounds->Combine(box);
+        } else {
+            *bounds = box;
+        }
+        *any = true;
+    }
+}
+
 // Area, first and second moments of area of shapes at unit density, summed in double.
 struct ShapeSums {
     double area = 0, mx = 0, my = 0, originInertia = 0;
@@ -90,18 +104,7 @@ Fixture* Body::AddCollider(const Collider& collider) {
     identity.SetIdentity();
     b2AABB bounds{};
     bool any = false;
-    for (const auto& shape : fixture->geometry_) {
-        for (int32 child = 0; child < shape->GetChildCount(); ++child) {
-            b2AABB box;
-            shape->ComputeAABB(&box, identity, child);
-            if (any) {
-                bounds.Combine(box);
-            } else {
-                bounds = box;
-            }
-            any = true;
-        }
-    }
+    for (const auto& shape : fixture->geometry_) AddLocalBounds(*shape, identity, &bounds, &any);
     fixture->boxCenter_ = {bounds.GetCenter().x, bounds.GetCenter().y};
     fixture->boxHalf_ = {bounds.GetExtents().x, bounds.GetExtents().y};
     if (!parked_ && world_->shapeHolds_ == 0) CreateShapes(*fixture);
@@ -194,18 +197,8 @@ void Body::UpdateReach() {
         if (!fixture->alive_) continue;
         categories |= fixture->collider_.category;
         masks |= fixture->collider_.mask;
-        for (const auto& shape : fixture->geometry_) {
-            for (int32 child = 0; child < shape->GetChildCount(); ++child) {
-                b2AABB box;
-                shape->ComputeAABB(&box, identity, child);
-                if (any) {
-                    bounds.Combine(box);
-                } else {
-                    bounds = box;
-                }
-                any = true;
-            }
-        }
+        for (const auto& shape : fixture->geometry_)
+            AddLocalBounds(*shape, identity, &bounds, &any);
     }
     const b2Vec2 center = any ? bounds.GetCenter() : b2Vec2_zero;
     reachCenter_ = {center.x, center.y};

@@ -228,6 +228,19 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         *view = found;
     }
 
+    // Takes the picker's first part with finger 7 and holds it just beside its cell; returns
+    // where the finger is.
+    Vec2 HoldFirstPickerPart(const design::Build& b) {
+        const Vec2 cellPoint = b.pickGrid.position + Vec2{0.5f, -1.5f};
+        const engine::Vec3 cell = b.camera.WorldToScreen(
+            {cellPoint.x, cellPoint.y, b.camera.position.z + b.PickerDistance()});
+        input_.FingerDown(7, {cell.x, cell.y});
+        Frames(2);
+        input_.FingerMove(7, {cell.x + 20, cell.y + 10});
+        Frames(2);
+        return {cell.x + 20, cell.y + 10};
+    }
+
     void BuildScenes() {
         design::BuildSceneView* view = nullptr;
         OpenBuildWithOrbiter(&view);
@@ -236,16 +249,10 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         Look("build with picker");
         // A part taken off the picker and held over it: its description panel shows.
         const design::Build& b = *view->GetBuild();
-        const Vec2 cellPoint = b.pickGrid.position + Vec2{0.5f, -1.5f};
-        const engine::Vec3 cell = b.camera.WorldToScreen(
-            {cellPoint.x, cellPoint.y, b.camera.position.z + b.PickerDistance()});
-        input_.FingerDown(7, {cell.x, cell.y});
-        Frames(2);
-        input_.FingerMove(7, {cell.x + 20, cell.y + 10});
-        Frames(2);
+        const Vec2 cell = HoldFirstPickerPart(b);
         EXPECT_TRUE(b.description.visible);
         Look("build part description");
-        input_.FingerUp(7, {cell.x + 20, cell.y + 10});
+        input_.FingerUp(7, cell);
         Frames(2);
         ASSERT_NE(SaveMenu::main, nullptr);
         SaveMenu::main->StartSaveProcess();
@@ -274,19 +281,13 @@ class SceneLayout : public ::testing::TestWithParam<Param> {
         Frames(2);
         Look("build message beside the picker hint");
         // A part taken off the picker and held over it: the description, and the next hint.
-        const Vec2 cellPoint = b.pickGrid.position + Vec2{0.5f, -1.5f};
-        const engine::Vec3 cell = b.camera.WorldToScreen(
-            {cellPoint.x, cellPoint.y, b.camera.position.z + b.PickerDistance()});
-        input_.FingerDown(7, {cell.x, cell.y});
-        Frames(2);
-        input_.FingerMove(7, {cell.x + 20, cell.y + 10});
-        Frames(2);
+        const Vec2 cell = HoldFirstPickerPart(b);
         EXPECT_TRUE(b.description.visible);
         EXPECT_TRUE(b.buildInstruction.visible);
         MsgController::ShowMsg(saved);
         Frames(2);
         Look("build message beside the description");
-        input_.FingerUp(7, {cell.x + 20, cell.y + 10});
+        input_.FingerUp(7, cell);
         Frames(2);
         MsgController::ShowMsg(saved);
         Frames(2);
