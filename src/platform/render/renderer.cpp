@@ -282,10 +282,11 @@ void Renderer::Draw(const DrawList& list, const Camera& camera, TextureId target
         r.cameraMoving = moved;
         r.lastCamera = r.camera;
     }
-    // Collecting boxes needs every item drawn.
-    if (targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr && keepMoving) {
+    // Only the output keeps a picture, and collecting boxes needs every item drawn.
+    const bool planned = targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr;
+    if (planned && keepMoving) {
         r.cache.Forget();
-    } else if (targetTexture == nullptr && r.options.reuseUnchanged && r.boxes == nullptr) {
+    } else if (planned) {
         auto versionOf = [&r](TextureId id) -> std::uint64_t {
             const Impl::Texture* t = r.Find(id);
             return t ? t->version : ~std::uint64_t{0};

@@ -511,10 +511,10 @@ bool ImagesBlendAsSdlDoes(const SDL_Surface* surface) {
         SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, surface->format->format);
     bool same = probe != nullptr && sdl != nullptr && ours != nullptr;
     if (same) {
-        Uint32 seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return seed;
+        Uint32 state = 12345;  // a fixed pattern: the same probe every time
+        auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return state;
         };
         auto* p = static_cast<Uint32*>(probe->pixels);
         for (int i = 0; i < kSide * kSide; ++i)

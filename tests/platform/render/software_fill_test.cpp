@@ -32,8 +32,8 @@ struct Surface {
 };
 
 // A background that is not one colour, so that a missed or extra pixel always shows.
-void Speckle(SDL_Surface* s, std::uint32_t seed) {
-    std::mt19937 rng(seed);
+void Speckle(SDL_Surface* s, std::uint32_t pattern) {
+    std::mt19937 rng(pattern);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const Uint32 c = rng();
@@ -104,11 +104,11 @@ struct Shapes {
 };
 
 // Draws the same shapes both ways on the same background and says where the pictures differ.
-std::string Compare(Uint32 format, const std::vector<SDL_Vertex>& v, std::uint32_t seed,
+std::string Compare(Uint32 format, const std::vector<SDL_Vertex>& v, std::uint32_t background,
                     Uint32 compared) {
     Surface sdl(format), ours(format);
-    Speckle(sdl.s, seed);
-    Speckle(ours.s, seed);
+    Speckle(sdl.s, background);
+    Speckle(ours.s, background);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(sdl.s);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
@@ -164,12 +164,12 @@ TEST(SoftwareFill, GivesSdlsOwnPixelsForOpaqueGeometry) {
         Surface probe(f.format);
         ASSERT_TRUE(Writable(probe.s)) << SDL_GetPixelFormatName(f.format);
         for (const Case& c : cases) {
-            for (std::uint32_t seed = 1; seed <= 150; ++seed) {
-                Shapes s{std::mt19937(seed * 7919 + c.shapes)};
+            for (std::uint32_t picture = 1; picture <= 150; ++picture) {
+                Shapes s{std::mt19937(picture * 7919 + c.shapes)};
                 for (int i = 0; i < c.shapes; ++i) c.add(s);
-                const std::string diff = Compare(f.format, s.v, seed, f.compared);
-                ASSERT_EQ(diff, "")
-                    << c.what << ", seed " << seed << ", " << SDL_GetPixelFormatName(f.format);
+                const std::string diff = Compare(f.format, s.v, picture, f.compared);
+                ASSERT_EQ(diff, "") << c.what << ", picture " << picture << ", "
+                                    << SDL_GetPixelFormatName(f.format);
             }
         }
     }
